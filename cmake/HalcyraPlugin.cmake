@@ -1,0 +1,49 @@
+# The plug-in. JUCE's shared-code target "HalcyraNuvra" is the one static
+# library of the project: the JUCE modules and all project code are compiled
+# into it once; the VST3 bundle and every test executable link it.
+
+juce_add_plugin(HalcyraNuvra
+    COMPANY_NAME "Halcyra"
+    PRODUCT_NAME "Halcyra Nuvra"
+    VERSION 1.0.1
+    PLUGIN_MANUFACTURER_CODE Hlcr
+    PLUGIN_CODE Nvra
+    FORMATS VST3
+    VST3_CATEGORIES Fx
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# PUBLIC, so that the VST3 wrapper target and the tests see the same
+# configuration as the shared code.
+target_compile_definitions(HalcyraNuvra
+    PUBLIC
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        # The tests host the built bundle; the VST3 wrapper is happy to be
+        # compiled alongside the hosting code, so one JUCE build serves both.
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_MODAL_LOOPS_PERMITTED=0)
+
+target_include_directories(HalcyraNuvra PUBLIC ${PROJECT_SOURCE_DIR})
+
+# GCC 12 reports JUCE's ListenerList iterators as dangling pointers; they are
+# not (the iterator unregisters itself before it goes out of scope).
+target_compile_options(HalcyraNuvra PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+
+target_link_libraries(HalcyraNuvra
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/halcyra_core ${PROJECT_BINARY_DIR}/halcyra_core)
+add_subdirectory(${PROJECT_SOURCE_DIR}/product ${PROJECT_BINARY_DIR}/product)

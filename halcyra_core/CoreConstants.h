@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace halcyra
+{
+
+/** Identifier and XML tag of the parameter tree. */
+inline const juce::String kParameterTreeId { "Parameters" };
+
+/** Host-state attribute that holds the current preset path. */
+inline const juce::String kPresetLocation { "PresetLocation" };
+
+inline const juce::String kParameter_GlobalMix { "GlobalMix" };
+inline const juce::String kParameter_GlobalMixLock { "GlobalMixLock" };
+inline const juce::String kParameter_GlobalBypass { "GlobalBypass" };
+inline const juce::String kParameter_GlobalUISize { "GlobalUISize" };
+
+/** Preference key of the default preset's full path. */
+inline const juce::String kDefaultPresetPreference { "DefaultPreset" };
+
+/** The longest block the core hands to the modules in one go; the modules'
+    per-sample work arrays are this long. */
+constexpr int kMaxRenderBlockSize = 16384;
+
+} // namespace halcyra

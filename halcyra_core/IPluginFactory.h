@@ -1,0 +1,28 @@
+#pragma once
+
+#include "IModule.h"
+#include "ProductInfo.h"
+
+#include <memory>
+#include <vector>
+
+namespace halcyra
+{
+
+using SignalChain = std::vector<std::unique_ptr<IModule>>;
+
+/** The product hook: everything that makes the product-independent core a
+    particular product. The core calls each operation once, while it is
+    constructed. */
+class IPluginFactory
+{
+public:
+    virtual ~IPluginFactory() = default;
+
+    virtual ProductInfo createProductInfo() = 0;
+
+    /** The modules in processing order. */
+    virtual SignalChain createSignalChain() = 0;
+};
+
+} // namespace halcyra

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "NuvraPlugin_Factory.h"
+#include "halcyra_core/PluginCore.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The object the host talks to. It declares the buses, turns the host's
+    callbacks into render records for the core, and names "GlobalBypass" as
+    the host's bypass switch. */
+class HalcyraNuvraAudioProcessor : public juce::AudioProcessor
+{
+public:
+    HalcyraNuvraAudioProcessor();
+    ~HalcyraNuvraAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    halcyra::IPluginCore& getCore() noexcept { return core; }
+
+private:
+    // Order matters: the core asks the factory while it is constructed.
+    halcyra::NuvraPlugin_Factory factory;
+    halcyra::PluginCore core;
+    juce::RangedAudioParameter* bypassParameter = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraNuvraAudioProcessor)
+};

@@ -1,0 +1,137 @@
+#include "product/PluginProcessor.h"
+#include "product/PolarityInverterModule.h"
+
+#include "halcyra_core/CoreConstants.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using Set = juce::AudioChannelSet;
+
+juce::AudioBuffer<float> ramp (int channels, int samples)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, 0.001f * static_cast<float> (i + 1) * (c == 0 ? 1.0f : -0.5f));
+    return buffer;
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+TEST (Processor, AcceptsOnlyMatchingMonoOrStereoBuses)
+{
+    struct Case
+    {
+        Set input, output;
+        bool supported;
+    };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+    };
+
+    HalcyraNuvraAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.supported)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
+    }
+}
+
+TEST (Processor, DescribesItselfAsTheProduct)
+{
+    HalcyraNuvraAudioProcessor processor;
+
+    EXPECT_EQ (processor.getName(), "Halcyra Nuvra");
+    EXPECT_EQ (processor.getCore().getProductInfo().fullProductName(), "Halcyra Nuvra");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getBypassParameter(), processor.getCore().getParameterTree().getParameter (halcyra::kParameter_GlobalBypass));
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (0), "Default"); // hosts' validation rejects empty names
+    EXPECT_EQ (processor.getProgramName (3), "");
+    processor.setCurrentProgram (5);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+}
+
+TEST (Processor, NonZeroBypassPassesTheBlockThroughUntouched)
+{
+    for (float bypass : { 1.0f, 0.3f })
+    {
+        HalcyraNuvraAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        processor.getBypassParameter()->setValueNotifyingHost (bypass);
+
+        auto buffer = ramp (2, 256);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        EXPECT_TRUE (identical (buffer, ramp (2, 256))) << bypass;
+    }
+}
+
+TEST (Processor, ProcessesThroughTheChainWhenNotBypassed)
+{
+    HalcyraNuvraAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    auto buffer = ramp (2, 256);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+
+    // The stand-in chain inverts the wet signal; at full mix that is the output.
+    EXPECT_EQ (buffer.getSample (0, 10), -ramp (2, 256).getSample (0, 10));
+}
+
+TEST (Processor, MonoLayoutStillPreparesAStereoCore)
+{
+    HalcyraNuvraAudioProcessor processor;
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (Set::mono());
+    mono.outputBuses.add (Set::mono());
+    ASSERT_TRUE (processor.setBusesLayout (mono));
+
+    processor.prepareToPlay (44100.0, 128);
+
+    auto& module = dynamic_cast<halcyra::PolarityInverterModule&> (*processor.getCore().getSignalChain()[0]);
+    EXPECT_EQ (module.getPreparedSpec().numChannels, 2);
+    EXPECT_EQ (module.getPreparedSpec().maxBlockSize, 128);
+    EXPECT_EQ (module.getPreparedSpec().sampleRate, 44100.0);
+
+    auto buffer = ramp (1, 128);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getSample (0, 5), -ramp (1, 128).getSample (0, 5));
+}
+
+TEST (Processor, EmptyBlockLeavesTheBufferUnchanged)
+{
+    HalcyraNuvraAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock (empty, midi);
+    EXPECT_EQ (empty.getNumSamples(), 0);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// Loads the built bundle through JUCE's VST3 hosting, as a DAW does.
+
+#include "support/HostedPlugin.h"
+#include "support/TemporaryUserFolders.h"
+
+#include "halcyra_core/PreferenceManager.h"
+
+#include <gtest/gtest.h>
+
+using halcyra::test::HostedPlugin;
+using halcyra::test::vst3IdFor;
+
+namespace
+{
+
+juce::AudioBuffer<float> noise (int channels, int samples, int seed)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    return buffer;
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+TEST (HostContract, DescriptionNamesTheProduct)
+{
+    HostedPlugin plugin (48000.0, 512);
+    ASSERT_TRUE (plugin.isLoaded());
+
+    const auto& description = plugin.getDescription();
+    EXPECT_EQ (description.name, "Halcyra Nuvra");
+    EXPECT_EQ (description.manufacturerName, "Halcyra");
+    EXPECT_EQ (description.version, "1.0.1");
+    EXPECT_TRUE (description.category.contains ("Fx")) << description.category;
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+    EXPECT_FALSE (description.isInstrument);
+}
+
+TEST (HostContract, ExposesTheGlobalParametersInOrder)
+{
+    HostedPlugin plugin (48000.0, 512);
+    ASSERT_TRUE (plugin.isLoaded());
+
+    struct Expected
+    {
+        const char* name;
+        int vst3Id;
+        float defaultValue;
+    };
+    const Expected expected[] = {
+        { "GlobalUISize", 1668662840, 0.0f },
+        { "GlobalMixLock", 480790628, 0.0f },
+        { "GlobalMix", 244417433, 1.0f },
+        { "GlobalBypass", 1169894027, 0.0f },
+    };
+
+    const auto& parameters = plugin.get().getParameters();
+    ASSERT_EQ (parameters.size(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (parameters[i]->getName (1024), expected[i].name);
+        EXPECT_EQ (vst3IdFor (expected[i].name), expected[i].vst3Id);
+        EXPECT_EQ (plugin.parameterWithVst3Id (expected[i].vst3Id), parameters[i]) << expected[i].name;
+        EXPECT_FLOAT_EQ (parameters[i]->getDefaultValue(), expected[i].defaultValue) << expected[i].name;
+    }
+
+    EXPECT_EQ (plugin.get().getBypassParameter(), plugin.parameter ("GlobalBypass"));
+}
+
+TEST (HostContract, StoredUISizeBecomesTheDefault)
+{
+    halcyra::ProductInfo product;
+    product.companyName = "Halcyra";
+    product.productName = "Nuvra";
+    halcyra::PreferenceManager (product).setPreference ("GlobalUISize", "Large");
+
+    HostedPlugin plugin (48000.0, 512);
+    ASSERT_TRUE (plugin.isLoaded());
+    EXPECT_FLOAT_EQ (plugin.parameter ("GlobalUISize")->getDefaultValue(), 1.0f); // index 2 of 0..2
+}
+
+TEST (HostContract, BypassPassesAudioThroughBitForBit)
+{
+    for (float bypass : { 1.0f, 0.3f })
+    {
+        HostedPlugin plugin (48000.0, 256);
+        ASSERT_TRUE (plugin.isLoaded());
+
+        auto warmUp = noise (2, 256, 1);
+        plugin.process (warmUp);
+
+        plugin.setParameter ("GlobalBypass", bypass);
+        for (int block = 0; block < 4; ++block)
+        {
+            auto buffer = noise (2, 256, 10 + block);
+            plugin.process (buffer);
+            EXPECT_TRUE (identical (buffer, noise (2, 256, 10 + block))) << bypass << " block " << block;
+        }
+
+        // Back on: the very next block is fully wet (the stand-in chain inverts).
+        plugin.setParameter ("GlobalBypass", 0.0f);
+        auto buffer = noise (2, 256, 20);
+        plugin.process (buffer);
+        const auto input = noise (2, 256, 20);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (buffer.getSample (0, i), -input.getSample (0, i)) << bypass << " sample " << i;
+    }
+}
+
+TEST (HostContract, MixRampTakesFifteenMillisecondsInWholeSamples)
+{
+    const std::pair<double, int> cases[] = { { 44100.0, 662 }, { 48000.0, 720 } };
+    for (const auto& [rate, firstDrySample] : cases)
+    {
+        HostedPlugin plugin (rate, 1024);
+        ASSERT_TRUE (plugin.isLoaded());
+
+        auto warmUp = noise (2, 1024, 1);
+        plugin.process (warmUp);
+
+        plugin.setParameter ("GlobalMix", 0.0f);
+        auto buffer = noise (2, 1024, 2);
+        plugin.process (buffer);
+        const auto input = noise (2, 1024, 2);
+
+        // 1-based sample numbers, as the ramp length is usually quoted.
+        EXPECT_NE (buffer.getSample (0, firstDrySample - 2), input.getSample (0, firstDrySample - 2)) << rate;
+        for (int i = firstDrySample - 1; i < 1024; ++i)
+            ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << rate << " sample " << i;
+    }
+}
+
+TEST (HostContract, BlockAboveTheCoresLimitEqualsTwoSmallerBlocks)
+{
+    HostedPlugin whole (48000.0, 32768);
+    HostedPlugin halves (48000.0, 32768);
+    ASSERT_TRUE (whole.isLoaded() && halves.isLoaded());
+
+    // A mix ramp at the start checks that the fade carries across the chunks.
+    for (auto* plugin : { &whole, &halves })
+    {
+        auto warmUp = noise (2, 512, 3);
+        plugin->process (warmUp);
+        plugin->setParameter ("GlobalMix", 0.5f);
+    }
+
+    auto input = noise (2, 32768, 4);
+    auto expected = input;
+    whole.process (input);
+
+    for (int start : { 0, 16384 })
+    {
+        juce::AudioBuffer<float> half (2, 16384);
+        for (int c = 0; c < 2; ++c)
+            half.copyFrom (c, 0, expected, c, start, 16384);
+        halves.process (half);
+        for (int c = 0; c < 2; ++c)
+            expected.copyFrom (c, start, half, c, 0, 16384);
+    }
+
+    EXPECT_TRUE (identical (input, expected));
+}
+
+} // namespace
