@@ -1,6 +1,7 @@
 #include "PluginCore.h"
 
 #include "CoreConstants.h"
+#include "LoadedStateCompletion.h"
 #include "ParameterFactory.h"
 
 namespace halcyra
@@ -10,7 +11,7 @@ namespace
 {
     const juce::StringArray kUISizeChoices { "Small", "Medium", "Large" };
 
-    juce::StringArray parameterIds (const ParameterList& list)
+    juce::StringArray idsOf (const ParameterList& list)
     {
         juce::StringArray ids;
         for (const auto& parameter : list.parameters)
@@ -30,11 +31,19 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
                                                                         juce::Identifier (kParameterTreeId),
                                                                         createParameterLayout()))
 {
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameterIds.add (ranged->getParameterID());
+
     mixValue = parameters->getRawParameterValue (kParameter_GlobalMix);
     bypassValue = parameters->getRawParameterValue (kParameter_GlobalBypass);
 
     wireModules();
     presetManager.addListener (this);
+
+    // Start from the current (default) preset. This is no change of preset,
+    // so nobody is told.
+    presetManager.applyPresetFile (juce::File (presetManager.getPresetPath()));
 }
 
 PluginCore::~PluginCore()
@@ -83,13 +92,13 @@ void PluginCore::wireModules()
     {
         auto& values = module->getModuleInfo().parameterValues;
         values.clear();
-        for (const auto& id : parameterIds (module->getParameterList()))
+        for (const auto& id : idsOf (module->getParameterList()))
             values.push_back (parameters->getRawParameterValue (id));
 
-        for (const auto& id : parameterIds (module->getParameterList()))
+        for (const auto& id : idsOf (module->getParameterList()))
             parameters->addParameterListener (id, module.get());
 
-        for (const auto& id : parameterIds (module->getParameterList()))
+        for (const auto& id : idsOf (module->getParameterList()))
             module->parameterChanged (id, parameters->getRawParameterValue (id)->load());
     }
 }
@@ -164,12 +173,64 @@ void PluginCore::renderChunk (juce::AudioBuffer<float>& buffer, int startSample,
 
 void PluginCore::handlePresetLoad (juce::XmlElement* root, bool isHostState)
 {
-    juce::ignoreUnused (root, isHostState);
+    if (root == nullptr)
+        return;
+
+    juce::XmlElement* payload = nullptr;
+    for (auto* child : root->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (kParameterTreeId))
+        {
+            payload = child;
+            break;
+        }
+
+    if (payload != nullptr)
+    {
+        // A preset file never changes the bypass, the mix lock or the UI size,
+        // and changes the mix only while the lock is off. Those values are
+        // written into the loaded state as they are now, so they neither
+        // change nor reach the host as edits.
+        juce::StringArray kept;
+        if (! isHostState)
+        {
+            kept = { kParameter_GlobalBypass, kParameter_GlobalMixLock, kParameter_GlobalUISize };
+            if (parameters->getRawParameterValue (kParameter_GlobalMixLock)->load() != 0.0f)
+                kept.add (kParameter_GlobalMix);
+        }
+
+        auto state = juce::ValueTree::fromXml (*payload);
+        LoadedStateCompletion::complete (state, *parameters, parameterIds, kept);
+        parameters->replaceState (state);
+    }
+
+    if (isHostState)
+    {
+        const auto location = root->getStringAttribute (kPresetLocation);
+        if (isAcceptablePresetLocation (location))
+            presetManager.setPresetPath (location);
+    }
+}
+
+bool PluginCore::isAcceptablePresetLocation (const juce::String& path) const
+{
+    // A project must not be able to make any file the current preset, which a
+    // one-click save would then overwrite: absolute preset paths only.
+    const auto fileName = path.fromLastOccurrenceOf ("/", false, false);
+    return path.startsWithChar ('/') && fileName.endsWithIgnoreCase ("." + productInfo.presetExtension);
 }
 
 void PluginCore::handlePresetSave (juce::XmlElement* root, bool isHostState)
 {
-    juce::ignoreUnused (root, isHostState);
+    if (root == nullptr)
+        return;
+
+    // copyState takes the tree's lock and first flushes values changed since
+    // the tree's last timer tick, so the latest edit is saved.
+    if (auto payload = parameters->copyState().createXml())
+        root->addChildElement (payload.release());
+
+    if (isHostState)
+        root->setAttribute (kPresetLocation, presetManager.getPresetPath());
 }
 
 } // namespace halcyra

@@ -51,6 +51,7 @@ private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void wireModules();
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, RenderInfo& chunkInfo);
+    bool isAcceptablePresetLocation (const juce::String& path) const;
 
     juce::AudioProcessor& processor;
     ProductInfo productInfo;
@@ -63,6 +64,9 @@ private:
     // Held by pointer so that the destructor can remove it, and with it every
     // parameter callback, before the modules go.
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameters;
+
+    // Every parameter ID of the tree, in tree order.
+    juce::StringArray parameterIds;
 
     // Live values of the two globals that render reads every block.
     std::atomic<float>* mixValue = nullptr;

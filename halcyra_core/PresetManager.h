@@ -5,6 +5,8 @@
 #include "PresetManagerListener.h"
 #include "ProductInfo.h"
 
+#include <functional>
+
 namespace halcyra
 {
 
@@ -23,6 +25,23 @@ public:
     void addListener (PresetManagerListener* listener);
     void removeListener (PresetManagerListener* listener);
 
+    /** Hands a preset file's root to the listeners when the file is one of
+        this product's presets. Changes neither the current preset nor sends a
+        change message. Returns false when the file was not applied. */
+    bool applyPresetFile (const juce::File& file);
+
+    /** Tells the user that a preset could not be saved. The default shows an
+        asynchronous warning box when there is a display; tests replace it. */
+    using SaveFailureReporter = std::function<void (const juce::String& title, const juce::String& message)>;
+    void setSaveFailureReporter (SaveFailureReporter reporter);
+
+    /** Where a save writes before it replaces the target: beside it, under a
+        name that is no preset's, so it never shows up in stepping or menus. */
+    static juce::File temporarySaveFile (const juce::File& target);
+
+    static const juce::String kSaveFailureMessage;
+    static const juce::String kResetPresetName;
+
     void stepToNextPreset (StepDirection direction) override;
     void loadPreset (juce::File file) override;
     void savePreset (juce::File file) override;
@@ -38,11 +57,14 @@ public:
 
 private:
     juce::File presetFileNamed (const juce::String& name);
+    bool writePresetFile (const juce::XmlElement& root, const juce::File& file);
+    static void showSaveFailureBox (const juce::String& title, const juce::String& message);
 
     ProductInfo* productInfo;
     IPreferenceManager* preferenceManager;
     juce::ListenerList<PresetManagerListener> listeners;
     juce::File currentPreset;
+    SaveFailureReporter saveFailureReporter { showSaveFailureBox };
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "halcyra_core/CoreConstants.h"
+#include "halcyra_core/SafeXmlReader.h"
 
 HalcyraNuvraAudioProcessor::HalcyraNuvraAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -72,12 +73,29 @@ const juce::String HalcyraNuvraAudioProcessor::getProgramName (int index)
 
 void HalcyraNuvraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ignoreUnused (destData);
+    juce::XmlElement state (core.getProductInfo().productName);
+    core.handlePresetSave (&state, true);
+    copyXmlToBinary (state, destData);
 }
 
 void HalcyraNuvraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    juce::ignoreUnused (data, sizeInBytes);
+    // The framework's binary XML: "VC2!", a 32-bit length, the text. Parsed by
+    // the safe reader, since a project can come from anywhere.
+    std::unique_ptr<juce::XmlElement> state;
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (bytes != nullptr && sizeInBytes > 8 && std::memcmp (bytes, "VC2!", 4) == 0)
+    {
+        const auto length = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
+        if (length > 0)
+        {
+            const int available = juce::jmin (sizeInBytes - 8, static_cast<int> (length));
+            state = halcyra::SafeXmlReader::parseText (juce::String::fromUTF8 (bytes + 8, available));
+        }
+    }
+
+    core.handlePresetLoad (state.get(), true);
 }
 
 // The wrapper's creation hook.

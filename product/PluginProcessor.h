@@ -42,7 +42,7 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    halcyra::IPluginCore& getCore() noexcept { return core; }
+    halcyra::PluginCore& getCore() noexcept { return core; }
 
 private:
     // Order matters: the core asks the factory while it is constructed.

@@ -1,6 +1,5 @@
-#include "support/TemporaryUserFolders.h"
-#include "support/TestFactory.h"
-#include "support/TestProcessor.h"
+#include "support/AudioTestUtilities.h"
+#include "support/CoreFixture.h"
 
 #include "halcyra_core/CoreConstants.h"
 #include "halcyra_core/PluginCore.h"
@@ -12,70 +11,21 @@
 #include <thread>
 
 using namespace halcyra;
+using halcyra::test::identical;
+using halcyra::test::noise;
 using halcyra::test::ProbeModule;
 
 namespace
 {
 
-/** A core over probe modules, driven directly as the processor would. */
-class CoreTest : public testing::Test
+class CoreTest : public test::CoreFixture
 {
 protected:
-    void SetUp() override { createCore(); }
-
-    void createCore (std::vector<ProbeModule::Output> outputs = { ProbeModule::Output::ones })
+    void SetUp() override
     {
-        core.reset();
-        processor = std::make_unique<test::TestProcessor>();
-        factory = std::make_unique<test::TestFactory> (std::move (outputs));
-        core = std::make_unique<PluginCore> (*processor, *factory);
+        CoreFixture::SetUp();
+        createCore();
     }
-
-    ProbeModule& probe (size_t index = 0)
-    {
-        return static_cast<ProbeModule&> (*core->getSignalChain()[index]);
-    }
-
-    void setParameter (const juce::String& id, float normalisedValue)
-    {
-        core->getParameterTree().getParameter (id)->setValueNotifyingHost (normalisedValue);
-    }
-
-    void prepare (double sampleRate, int maxBlockSize)
-    {
-        RenderSpec spec { sampleRate, 2, maxBlockSize };
-        core->prepare (spec);
-    }
-
-    void render (juce::AudioBuffer<float>& buffer)
-    {
-        RenderInfo info { buffer.getNumSamples(), false };
-        core->render (buffer, info);
-    }
-
-    static juce::AudioBuffer<float> noise (int channels, int samples, int seed)
-    {
-        juce::Random random (seed);
-        juce::AudioBuffer<float> buffer (channels, samples);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-        return buffer;
-    }
-
-    static bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
-    }
-
-    std::unique_ptr<test::TestProcessor> processor;
-    std::unique_ptr<test::TestFactory> factory;
-    std::unique_ptr<PluginCore> core;
 };
 
 // With silent input and a probe writing 1.0, each output sample is the fade weight.

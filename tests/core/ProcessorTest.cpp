@@ -1,3 +1,5 @@
+#include "support/AudioTestUtilities.h"
+
 #include "product/PluginProcessor.h"
 #include "product/PolarityInverterModule.h"
 
@@ -9,6 +11,7 @@ namespace
 {
 
 using Set = juce::AudioChannelSet;
+using halcyra::test::identical;
 
 juce::AudioBuffer<float> ramp (int channels, int samples)
 {
@@ -17,14 +20,6 @@ juce::AudioBuffer<float> ramp (int channels, int samples)
         for (int i = 0; i < samples; ++i)
             buffer.setSample (c, i, 0.001f * static_cast<float> (i + 1) * (c == 0 ? 1.0f : -0.5f));
     return buffer;
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
 }
 
 TEST (Processor, AcceptsOnlyMatchingMonoOrStereoBuses)

@@ -1,5 +1,6 @@
 // Loads the built bundle through JUCE's VST3 hosting, as a DAW does.
 
+#include "support/AudioTestUtilities.h"
 #include "support/HostedPlugin.h"
 #include "support/TemporaryUserFolders.h"
 
@@ -8,28 +9,12 @@
 #include <gtest/gtest.h>
 
 using halcyra::test::HostedPlugin;
+using halcyra::test::identical;
+using halcyra::test::noise;
 using halcyra::test::vst3IdFor;
 
 namespace
 {
-
-juce::AudioBuffer<float> noise (int channels, int samples, int seed)
-{
-    juce::Random random (seed);
-    juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-    return buffer;
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
 
 TEST (HostContract, DescriptionNamesTheProduct)
 {

@@ -9,12 +9,25 @@ namespace halcyra::test
 namespace
 {
     const char* const kVariables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" };
+    const char* const kFolderPrefix = "halcyra-test-";
+}
+
+void TemporaryUserFolders::clearCurrent()
+{
+    const juce::File home (juce::SystemStats::getEnvironmentVariable ("HOME", {}));
+    if (! home.getFileName().startsWith (kFolderPrefix))
+        std::abort(); // never clear a real home folder
+
+    for (const auto& child : home.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+        child.deleteRecursively();
+    for (const auto& child : home.findChildFiles (juce::File::findFilesAndDirectories, false, ".*"))
+        child.deleteRecursively();
 }
 
 TemporaryUserFolders::TemporaryUserFolders()
 {
     std::string pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("halcyra-test-XXXXXX")
+                              .getChildFile (juce::String (kFolderPrefix) + "XXXXXX")
                               .getFullPathName()
                               .toStdString();
     if (::mkdtemp (pattern.data()) == nullptr)

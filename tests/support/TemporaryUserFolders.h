@@ -18,6 +18,10 @@ public:
     juce::File configHome() const { return root.getChildFile (".config"); }
     juce::File dataHome() const { return root.getChildFile (".local/share"); }
 
+    /** Empties the temporary home folder that the environment points at now.
+        Refuses (and aborts) unless that folder is one of ours. */
+    static void clearCurrent();
+
 private:
     juce::File root;
     juce::StringPairArray previous;

@@ -1,0 +1,63 @@
+// The host state as a DAW stores it: through JUCE's VST3 hosting.
+
+#include "support/HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+using halcyra::test::HostedPlugin;
+
+namespace
+{
+
+/** The plug-in's own chunk, out of the host's wrapper around it. */
+juce::MemoryBlock componentChunk (HostedPlugin& plugin)
+{
+    const auto state = plugin.getState();
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    juce::MemoryBlock chunk;
+    if (xml != nullptr)
+        if (auto* component = xml->getChildByName ("IComponent"))
+            chunk.fromBase64Encoding (component->getAllSubText());
+    return chunk;
+}
+
+TEST (HostState, ChunkIsTheStateFollowedByTheWrappersTrailer)
+{
+    HostedPlugin plugin (48000.0, 256);
+    ASSERT_TRUE (plugin.isLoaded());
+
+    const auto chunk = componentChunk (plugin);
+    const auto* bytes = static_cast<const char*> (chunk.getData());
+    ASSERT_GT (chunk.getSize(), 40u);
+
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    const auto n = juce::ByteOrder::littleEndianInt (bytes + 4);
+    EXPECT_EQ (chunk.getSize(), n + 40);
+
+    const char zeros[16] = {};
+    EXPECT_EQ (std::memcmp (bytes + 9 + n, zeros, 16), 0);
+    EXPECT_EQ (std::memcmp (bytes + 25 + n, "JUCEPrivateData", 15), 0);
+}
+
+TEST (HostState, RestoringTheStateInAnotherInstanceGivesTheSameValuesAndChunk)
+{
+    HostedPlugin original (48000.0, 256);
+    HostedPlugin restored (48000.0, 256);
+    ASSERT_TRUE (original.isLoaded() && restored.isLoaded());
+
+    original.setParameter ("GlobalMix", 0.42f);
+    original.setParameter ("GlobalMixLock", 1.0f);
+    original.setParameter ("GlobalUISize", 0.5f);
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    original.process (block); // parameter changes reach the plug-in with a block
+
+    restored.setState (original.getState());
+
+    for (auto* name : { "GlobalMix", "GlobalMixLock", "GlobalUISize", "GlobalBypass" })
+        EXPECT_FLOAT_EQ (restored.parameter (name)->getValue(), original.parameter (name)->getValue()) << name;
+
+    EXPECT_EQ (componentChunk (restored), componentChunk (original));
+}
+
+} // namespace
