@@ -43,7 +43,10 @@ target_link_libraries(HalcyraNuvra
         juce::juce_audio_formats
     PUBLIC
         juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags)
+        juce::juce_recommended_warning_flags
+        halcyra_convolution)
 
+add_subdirectory(${PROJECT_SOURCE_DIR}/tools ${PROJECT_BINARY_DIR}/tools)
+add_subdirectory(${PROJECT_SOURCE_DIR}/resources ${PROJECT_BINARY_DIR}/resources)
 add_subdirectory(${PROJECT_SOURCE_DIR}/halcyra_core ${PROJECT_BINARY_DIR}/halcyra_core)
 add_subdirectory(${PROJECT_SOURCE_DIR}/product ${PROJECT_BINARY_DIR}/product)
