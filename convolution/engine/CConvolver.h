@@ -1,0 +1,149 @@
+#pragma once
+
+#include "engine/CProcessGate.h"
+#include "engine/CRingBuffer.h"
+#include "engine/quorinIf.h"
+
+#include <atomic>
+#include <cstddef>
+
+class CvecfFFT_If;
+
+// The convolution engine behind quorinIf: non-uniformly partitioned FFT
+// convolution of multichannel blocks with a prepared impulse response.
+class CConvolver : public quorinIf
+{
+public:
+    ~CConvolver() override;
+
+    int Initialize(int sampleRate, int numChannels, int blockSize) override;
+    int Process(const float** input, float** output, int numSamples) override;
+    int Reset() override;
+    int SetImpulseResponse(const float** impulse, int length, int numChannels, int sampleRate) override;
+    int GetProcessImpulseResponse(float** buffers, int* length, int* numChannels) override;
+    int SetParameter(int id, float value) override;
+    float GetParameter(int id) override;
+    int SetStretchnPitch(float stretch, float pitch, _IRPart_ part) override;
+    int CreateFilter(void** handle, _FilterTypes_ type, _IRPart_ part) override;
+    int DestroyFilter(void** handle) override;
+    int SetFilterParameter(void* handle, float frequency, float gainDb, float q) override;
+    int GetFilterParameter(void* handle, float* frequency, float* gainDb, float* q) override;
+    int SetEnvelope(_EnvelopePoint_** points, int count) override;
+    int GetEnvelope(_EnvelopePoint_** points) override;
+    int ApplyParameterChanges(void (*callback)(void*), void* user) override;
+
+    CConvolver(const CConvolver&) = delete;
+    CConvolver& operator=(const CConvolver&) = delete;
+
+private:
+    friend class quorinIf;
+    friend class CConvolverTestAccess;
+
+    static constexpr int kMaxBlockSize = 16384;
+    static constexpr int kDefaultBlockSize = 512;
+    static constexpr int kScratchLength = 65536;
+    static constexpr int kCarryLength = 12;
+    // Extra head start of the output ring while the processing rate differs
+    // from the host rate: covers the real-time converters' delay.
+    static constexpr int kResamplingHeadStart = 17;
+    static constexpr int kRealtimeResampleQuality = 5;
+
+    CConvolver();
+    // Second construction phase: the scratch buffers. 0 or 1000001.
+    int AllocScratch();
+
+    // Runs one public operation; an allocation that throws gives 1000001
+    // with no impulse current instead of an exception.
+    template <typename Operation>
+    int Guarded(Operation operation);
+    int OnOutOfMemory();
+
+    int AllocChannelArrays(int numChannels);
+    void FreeChannelArrays();
+    int AllocBlockSizeBuffers(int blockSize);
+    void FreeBlockSizeBuffers();
+    int CreateRealtimeResamplers();
+    void DestroyRealtimeResamplers();
+    void FreeIRBlockBuffers();
+    void FreeStoredImpulse();
+    int GetOutputHeadStart() const;
+    void WriteSilence(float** output, int numSamples) const;
+
+    static void* convMalloc(std::size_t bytes);
+    static void convFree(void* p);
+    // Zeroed array of count elements from convMalloc; null on failure.
+    template <typename T>
+    static T* convAllocArray(std::size_t count);
+
+    float m_fHostRate = 48000.0f;
+    float m_fProcRate = 48000.0f;
+    float m_fProcRateRequested = 48000.0f;
+    int m_iIRLength = 0;
+    int m_iAdaptedLength = 0;
+    int m_iProcessedLength = 0;
+    int m_iNumIRChannels = 0;
+    int m_iWorkLength = 0;
+    int m_iSpectraLength = 0;
+    int m_iNumPartitions = 0;
+    float m_fRT60 = 0.0f;
+    // Reset by parameter 104 while Process ramps it.
+    std::atomic<float> m_fGain{1.0f};
+    float m_fTargetGain = 1.0f;
+    int m_iTrimStart = 0;
+    int m_iTrimEnd = 0;
+    int m_iDecay5dB = 0;
+    int m_iDecay35dB = 0;
+    int m_iNumChannels = 0;
+    int m_iNumActivePartitions = 0;
+    int m_iNumPendingPartitions = 0;
+    int m_iRequestedBlockSize = 0;
+    int* m_piCarryCount = nullptr;
+    int m_iBlockCounter = 1;
+    // Parameters that apply at once are read by a running Process block.
+    std::atomic<float> m_fPreDelayMs{0.0f};
+    std::atomic<float> m_fMix{1.0f};
+    float m_fLRStretch = 1.0f;
+    float m_fERStretch = 1.0f;
+    float m_fLRPitch = 1.0f;
+    float m_fERPitch = 1.0f;
+    float m_fCrossfadeSec = 0.05f;
+    float m_afReserved[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fThreshold = 0.0f;
+    float m_fThresholdSet = 0.0f;
+    std::atomic<int> m_bNormalize{1};
+    int m_bTrimOff = 1;
+    std::atomic<int> m_bDryOnly{0};
+    std::atomic<int> m_bMonoInput{0};
+    int m_bReverse = 0;
+    int m_bSplitReversed = 0;
+    int m_iSplit = 0;
+    float** m_ppfIR = nullptr;
+    float** m_ppfIRSpectra = nullptr;
+    float** m_ppfOutAccum = nullptr;
+    float** m_ppfFDL = nullptr;
+    float** m_ppfCarry = nullptr;
+    float*** m_pppfFDLSlots = nullptr;
+    float*** m_pppfIRParts = nullptr;
+    float** m_ppfTopAccum = nullptr;
+    float* m_pfWork0 = nullptr;
+    float* m_pfWork1 = nullptr;
+    CRingBuffer<float>** m_ppInRing = nullptr;
+    CRingBuffer<float>** m_ppDryRing = nullptr;
+    CRingBuffer<float>** m_ppOutRing = nullptr;
+    void** m_ppOutResampler = nullptr;
+    void** m_ppInResampler = nullptr;
+    // Ready, pending and preparing, and the in-process flag.
+    CProcessGate m_ProcessGate;
+    int m_bHasIR = 0;
+    std::atomic<int> m_bGainRamp{0};
+    int m_bResampling = 0;
+    int m_bWasResampling = 0;
+    int m_iDirtyFlags = 0;
+    int m_iBlockSize = kDefaultBlockSize;
+    int* m_piPartSizes = nullptr;
+    int m_iMaxPartLength = kMaxBlockSize;
+    CvecfFFT_If** m_ppFFT = nullptr;
+    int m_iNumLevels = 1;
+    // Set by a successful Initialize: rings and per-channel arrays exist.
+    int m_bInitialized = 0;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/CConvolver.h"
+
+// Test-only view of an engine's inner state.
+class CConvolverTestAccess
+{
+public:
+    static const CConvolver& Of(const quorinIf* engine) { return *static_cast<const CConvolver*>(engine); }
+
+    static int DirtyFlags(const quorinIf* engine) { return Of(engine).m_iDirtyFlags; }
+    static int BlockSize(const quorinIf* engine) { return Of(engine).m_iBlockSize; }
+    static int RequestedBlockSize(const quorinIf* engine) { return Of(engine).m_iRequestedBlockSize; }
+    static int MaxPartLength(const quorinIf* engine) { return Of(engine).m_iMaxPartLength; }
+    static int NumChannels(const quorinIf* engine) { return Of(engine).m_iNumChannels; }
+    static float HostRate(const quorinIf* engine) { return Of(engine).m_fHostRate; }
+    static float ProcRateRequested(const quorinIf* engine) { return Of(engine).m_fProcRateRequested; }
+    static float Gain(const quorinIf* engine) { return Of(engine).m_fGain.load(); }
+    static void SetGain(quorinIf* engine, float gain) { static_cast<CConvolver*>(engine)->m_fGain.store(gain); }
+    static int GainRamp(const quorinIf* engine) { return Of(engine).m_bGainRamp.load(); }
+    static int WasResampling(const quorinIf* engine) { return Of(engine).m_bWasResampling; }
+    static int TrimOff(const quorinIf* engine) { return Of(engine).m_bTrimOff; }
+    static int Initialized(const quorinIf* engine) { return Of(engine).m_bInitialized; }
+    static int GateState(const quorinIf* engine) { return Of(engine).m_ProcessGate.GetState(); }
+    static int BlockCounter(const quorinIf* engine) { return Of(engine).m_iBlockCounter; }
+
+    static const CRingBuffer<float>* OutRing(const quorinIf* engine, int channel)
+    {
+        return Of(engine).m_ppOutRing[channel];
+    }
+    static const CRingBuffer<float>* InRing(const quorinIf* engine, int channel)
+    {
+        return Of(engine).m_ppInRing[channel];
+    }
+    static const CRingBuffer<float>* DryRing(const quorinIf* engine, int channel)
+    {
+        return Of(engine).m_ppDryRing[channel];
+    }
+    static bool HasConverters(const quorinIf* engine, int channel)
+    {
+        return Of(engine).m_ppInResampler[channel] != nullptr && Of(engine).m_ppOutResampler[channel] != nullptr;
+    }
+
+    // Puts the engine into the state of an adopted impulse whose block
+    // counter, rings and accumulators have run, to see what Reset restores.
+    static void Disturb(quorinIf* engine)
+    {
+        CConvolver& convolver = *static_cast<CConvolver*>(engine);
+        convolver.m_iBlockCounter = 5;
+        for (int channel = 0; channel < convolver.m_iNumChannels; ++channel)
+        {
+            float samples[100];
+            for (float& x : samples)
+                x = 1.0f;
+            convolver.m_ppInRing[channel]->Write(samples, 100);
+            convolver.m_ppDryRing[channel]->Write(samples, 100);
+            convolver.m_ppOutRing[channel]->Read(samples, 100);
+            convolver.m_piCarryCount[channel] = 3;
+            convolver.m_ppfOutAccum[channel][7] = 1.0f;
+        }
+    }
+    // A prepared impulse of `partitions` partitions waiting for adoption.
+    static void MakePending(quorinIf* engine, int partitions)
+    {
+        CConvolver& convolver = *static_cast<CConvolver*>(engine);
+        convolver.m_ProcessGate.BeginPreparation();
+        convolver.m_iNumPendingPartitions = partitions;
+        convolver.m_ProcessGate.Publish();
+    }
+    static int NumActivePartitions(const quorinIf* engine) { return Of(engine).m_iNumActivePartitions; }
+    static int NumPendingPartitions(const quorinIf* engine) { return Of(engine).m_iNumPendingPartitions; }
+    static int CarryCount(const quorinIf* engine, int channel) { return Of(engine).m_piCarryCount[channel]; }
+    static float OutAccumSample(const quorinIf* engine, int channel, int index)
+    {
+        return Of(engine).m_ppfOutAccum[channel][index];
+    }
+};
