@@ -11,12 +11,7 @@ namespace
 
 juce::String nested (int depth)
 {
-    juce::String text;
-    for (int i = 0; i < depth; ++i)
-        text << "<a>";
-    for (int i = 0; i < depth; ++i)
-        text << "</a>";
-    return text;
+    return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
 }
 
 TEST (SafeXmlReader, StructureScanCountsOnlyRealElementsAndWantsThemClosed)

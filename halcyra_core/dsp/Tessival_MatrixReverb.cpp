@@ -1,0 +1,85 @@
+#include "Tessival_MatrixReverb.h"
+
+#include <algorithm>
+
+namespace halcyra
+{
+
+namespace
+{
+    constexpr float maxFeedback = 0.35f;
+    constexpr float modulationSeconds = 0.001f;
+
+    // The left network's even lines get shorter, the right network's longer.
+    constexpr float leftOffsetSeconds = -0.0005f;
+    constexpr float rightOffsetSeconds = 0.0005f;
+} // namespace
+
+void Tessival_MatrixReverb::prepare (double sampleRate, int maximumBlockSize)
+{
+    const auto rate = static_cast<float> (sampleRate);
+    leftNetwork.setSampleRate (rate);
+    rightNetwork.setSampleRate (rate);
+
+    const auto oneSecond = static_cast<int> (rate);
+    leftPreDelay.prepare (rate, oneSecond);
+    rightPreDelay.prepare (rate, oneSecond);
+
+    modulationOscillator.prepare (sampleRate);
+
+    for (auto* smoother : smoothers())
+    {
+        smoother->prepare (sampleRate);
+        smoother->allocate (maximumBlockSize);
+    }
+
+    preparedBlockSize = maximumBlockSize;
+}
+
+void Tessival_MatrixReverb::reset() noexcept
+{
+    leftNetwork.reset();
+    rightNetwork.reset();
+    leftPreDelay.clear();
+    rightPreDelay.clear();
+
+    for (auto* smoother : smoothers())
+        smoother->reset();
+}
+
+void Tessival_MatrixReverb::render (float* left, float* right, int numSamples) noexcept
+{
+    // Checked before any work array is written.
+    if (numSamples > maxBlockSize || numSamples > preparedBlockSize)
+        return;
+
+    for (auto* smoother : smoothers())
+        smoother->fill (numSamples);
+
+    leftPreDelay.process (left, left, preDelaySeconds, numSamples);
+    if (right != nullptr)
+        rightPreDelay.process (right, right, preDelaySeconds, numSamples);
+
+    const float* const decay = decaySmoother.values.data();
+    const float* const depth = depthSmoother.values.data();
+    const auto count = static_cast<size_t> (std::max (numSamples, 0));
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float remaining = 1.0f - decay[i];
+        feedbackValues[i] = (1.0f - remaining * remaining) * maxFeedback;
+    }
+
+    modulationOscillator.generateBlock (rateSmoother.values.data(), nullptr, modulationValues.data(), numSamples);
+    for (size_t i = 0; i < count; ++i)
+        modulationValues[i] = modulationValues[i] * depth[i] * modulationSeconds;
+
+    leftNetwork.processBlock (left, sizeSmoother.values.data(), feedbackValues.data(), modulationValues.data(),
+                              dampingSmoother.values.data(), leftOffsetSeconds, interpolation, left, numSamples);
+
+    if (right != nullptr)
+        rightNetwork.processBlock (right, sizeSmoother.values.data(), feedbackValues.data(), modulationValues.data(),
+                                   dampingSmoother.values.data(), rightOffsetSeconds, interpolation, right, numSamples);
+}
+
+} // namespace halcyra

@@ -1,0 +1,96 @@
+#include "Tessival_ShimmerReverb.h"
+
+#include <cmath>
+
+namespace halcyra
+{
+
+namespace
+{
+    constexpr double maxFeedback = 0.3535;
+    constexpr double modulationSeconds = 0.002;
+    constexpr float rightOffsetSeconds = 0.0001f;
+} // namespace
+
+Tessival_ShimmerReverb::Tessival_ShimmerReverb()
+    : modulationValues (static_cast<size_t> (maxBlockSize), 0.0f),
+      feedbackValues (static_cast<size_t> (maxBlockSize), 0.0f)
+{
+}
+
+void Tessival_ShimmerReverb::prepare (double sampleRate, int maximumBlockSize)
+{
+    const auto rate = static_cast<float> (sampleRate);
+    leftNetwork.setSampleRate (rate);
+    rightNetwork.setSampleRate (rate);
+
+    // Two steps of rate x pi / sampleRate per sample turn the oscillator by
+    // 2 pi x rate / sampleRate.
+    oscillatorCoefficient = static_cast<float> (3.141592653589793 / sampleRate);
+
+    for (auto* smoother : { &decaySmoother, &rateSmoother, &depthSmoother })
+    {
+        smoother->prepare (sampleRate);
+        smoother->allocate (maximumBlockSize);
+    }
+
+    preparedBlockSize = maximumBlockSize;
+}
+
+void Tessival_ShimmerReverb::reset() noexcept
+{
+    leftNetwork.reset();
+    rightNetwork.reset();
+    decaySmoother.reset();
+    rateSmoother.reset();
+    depthSmoother.reset();
+}
+
+void Tessival_ShimmerReverb::render (float* left, float* right, int numSamples) noexcept
+{
+    // Checked before any smoother vector or work array is written.
+    if (numSamples > maxBlockSize || numSamples > preparedBlockSize)
+        return;
+
+    decaySmoother.fill (numSamples);
+    rateSmoother.fill (numSamples);
+    depthSmoother.fill (numSamples);
+
+    const auto stride = static_cast<int> (sizeStride);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto n = static_cast<size_t> (i);
+        const float shaped = std::pow (decaySmoother.values[n], 0.2f);
+        feedbackValues[n] = static_cast<float> (static_cast<double> (shaped) * maxFeedback);
+    }
+
+    generateModulation (numSamples);
+
+    leftNetwork.processBlock (left, preDelaySeconds, stride, feedbackValues.data(), pitchSemitones,
+                              modulationValues.data(), damping, 0.0f, left, numSamples);
+
+    if (right != nullptr)
+        rightNetwork.processBlock (right, preDelaySeconds, stride, feedbackValues.data(), pitchSemitones,
+                                   modulationValues.data(), damping, rightOffsetSeconds, right, numSamples);
+}
+
+void Tessival_ShimmerReverb::generateModulation (int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto n = static_cast<size_t> (i);
+        const float w = rateSmoother.values[n] * oscillatorCoefficient;
+
+        // Two rotations per sample; sine and cosine stay in quadrature.
+        oscillatorSine += w * oscillatorCosine;
+        oscillatorCosine -= w * oscillatorSine;
+        oscillatorSine += w * oscillatorCosine;
+        oscillatorCosine -= w * oscillatorSine;
+
+        const double depthSeconds = static_cast<double> (depthSmoother.values[n]) * modulationSeconds;
+        modulationValues[n] = static_cast<float> (static_cast<double> (oscillatorSine) * depthSeconds);
+    }
+}
+
+} // namespace halcyra
