@@ -1,0 +1,31 @@
+#pragma once
+
+#include "halcyra_core/ModuleBase.h"
+#include "halcyra_core/filters/SVFilterEQ.h"
+
+#include <array>
+
+namespace halcyra
+{
+
+/** Three bell bands in series, each with a host-automatable frequency and
+    gain. The bands keep resonance 0 (Q 0.5). */
+class Nuvra_EQModule : public ModuleBase
+{
+public:
+    Nuvra_EQModule();
+
+    ParameterList getParameterList() override;
+    void reset() override;
+    void prepare (RenderSpec& spec) override;
+    void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;
+
+    static constexpr int numBands = 3;
+
+private:
+    std::array<SVFilterEQ, numBands> bands { SVFilterEQ (SVFilterEQ::bell),
+                                             SVFilterEQ (SVFilterEQ::bell),
+                                             SVFilterEQ (SVFilterEQ::bell) };
+};
+
+} // namespace halcyra

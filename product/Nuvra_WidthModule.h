@@ -1,0 +1,31 @@
+#pragma once
+
+#include "halcyra_core/LinearSmoother.h"
+#include "halcyra_core/ModuleBase.h"
+
+namespace halcyra
+{
+
+/** Stereo width: scales the side signal of a two-channel block by the
+    smoothed amount.
+
+    Mid and side are not halved, so the default amount of 1 leaves each
+    channel doubled (+6 dB) and 0 puts L + R on both. Blocks with other than
+    two channels pass unchanged and hold the ramp. Like the gain, the width
+    steps through the buffer's full length.
+*/
+class Nuvra_WidthModule : public ModuleBase
+{
+public:
+    Nuvra_WidthModule();
+
+    ParameterList getParameterList() override;
+    void reset() override;
+    void prepare (RenderSpec& spec) override;
+    void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;
+
+private:
+    LinearSmoother width;
+};
+
+} // namespace halcyra
