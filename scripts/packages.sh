@@ -9,6 +9,7 @@ packages=(
     googletest
     libfftw3-dev
     librubberband-dev
+    libzita-convolver-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then

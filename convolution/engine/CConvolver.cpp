@@ -46,17 +46,6 @@ constexpr float kThresholdOffLinear = 1.5848931e-5f;
 constexpr float kMaxPreDelayMs = 300.0f;
 constexpr float kMinStretchOrPitch = 0.5f;
 constexpr float kMaxStretchOrPitch = 1.5f;
-// A processing rate below host / 8 would make one extra input sample of the
-// real-time conversion yield more output samples than the carry holds.
-constexpr float kMaxRateReduction = 8.0f;
-
-int NextPowerOfTwo(int n)
-{
-    int result = 1;
-    while (result < n)
-        result <<= 1;
-    return result;
-}
 
 float ClampFloat(float value, float low, float high)
 {
@@ -108,23 +97,16 @@ int CConvolver::OnOutOfMemory()
     return kQuorinOutOfMemory;
 }
 
-template <typename Operation>
-int CConvolver::Guarded(Operation operation)
-{
-    // Nothing in the engine throws; this keeps an exception from a future
-    // allocation from reaching the host through the loader thread.
-    try
-    {
-        return operation();
-    }
-    catch (const std::bad_alloc&)
-    {
-        return OnOutOfMemory();
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Memory
+
+int CConvolver::RoundUpToPowerOfTwo(int n)
+{
+    int result = 1;
+    while (result < n)
+        result <<= 1;
+    return result;
+}
 
 void* CConvolver::convMalloc(std::size_t bytes)
 {
@@ -134,17 +116,6 @@ void* CConvolver::convMalloc(std::size_t bytes)
 void CConvolver::convFree(void* p)
 {
     vecAllocator::free(p);
-}
-
-template <typename T>
-T* CConvolver::convAllocArray(std::size_t count)
-{
-    if (count > SIZE_MAX / sizeof(T))
-        return nullptr;
-    void* p = convMalloc(count * sizeof(T));
-    if (p != nullptr)
-        std::memset(p, 0, count * sizeof(T));
-    return static_cast<T*>(p);
 }
 
 int CConvolver::AllocChannelArrays(int numChannels)
@@ -226,10 +197,14 @@ void CConvolver::FreeChannelArrays()
 
 int CConvolver::AllocBlockSizeBuffers(int blockSize)
 {
-    // Input and dry rings hold the longest pre-delay plus the longest chunk;
-    // the output ring the worst-case fill B + (B - 1) + a host block, plus the
-    // converters' head start.
+    // The input ring holds the longest pre-delay plus the longest chunk; the
+    // dry ring a host block behind the longest dry delay, (B + 26) x 8 at the
+    // lowest processing rate; the output ring the worst-case fill
+    // B + (B - 1) + a host block, plus the converters' head start.
     const unsigned int inputRingSize = static_cast<unsigned int>(0.3f * m_fHostRate + 1.0f + 32768.0f);
+    const unsigned int dryRingSize =
+        std::max(inputRingSize, static_cast<unsigned int>((blockSize + kResamplingHeadStart) * kMaxRateReduction +
+                                                          kMaxBlockSize + 1));
     const unsigned int outputRingSize =
         static_cast<unsigned int>(2 * blockSize + kMaxBlockSize + kResamplingHeadStart);
     const std::size_t accumulatorLength = 4 * static_cast<std::size_t>(m_iMaxPartLength);
@@ -240,7 +215,7 @@ int CConvolver::AllocBlockSizeBuffers(int blockSize)
         m_ppfOutAccum[channel] = vecfMalloc(accumulatorLength);
         if (m_ppfOutAccum[channel] == nullptr ||
             CRingBuffer<float>::CreateInstance(m_ppInRing[channel], inputRingSize) != kQuorinNoError ||
-            CRingBuffer<float>::CreateInstance(m_ppDryRing[channel], inputRingSize) != kQuorinNoError ||
+            CRingBuffer<float>::CreateInstance(m_ppDryRing[channel], dryRingSize) != kQuorinNoError ||
             CRingBuffer<float>::CreateInstance(m_ppOutRing[channel], outputRingSize) != kQuorinNoError)
         {
             FreeBlockSizeBuffers();
@@ -284,6 +259,19 @@ int CConvolver::CreateRealtimeResamplers()
     return kQuorinNoError;
 }
 
+void CConvolver::ResetRealtimeResamplers()
+{
+    if (m_ppInResampler == nullptr)
+        return;
+    for (int channel = 0; channel < m_iNumChannels; ++channel)
+    {
+        if (m_ppInResampler[channel] != nullptr)
+            ResampleReset(m_ppInResampler[channel]);
+        if (m_ppOutResampler[channel] != nullptr)
+            ResampleReset(m_ppOutResampler[channel]);
+    }
+}
+
 void CConvolver::DestroyRealtimeResamplers()
 {
     if (m_ppInResampler == nullptr)
@@ -315,13 +303,7 @@ void CConvolver::FreeIRBlockBuffers()
             m_ppfTopAccum[channel] = nullptr;
         }
     }
-    if (m_ppFFT != nullptr)
-    {
-        for (int level = 0; level < m_iNumLevels; ++level)
-            vecfFFTDestroyInstance(m_ppFFT[level]);
-        convFree(m_ppFFT);
-        m_ppFFT = nullptr;
-    }
+    convFreeFFTHelpTables();
     convFree(m_piPartSizes);
     m_piPartSizes = nullptr;
     m_iNumLevels = 1;
@@ -344,6 +326,13 @@ int CConvolver::GetOutputHeadStart() const
     return m_iBlockSize + (m_bResampling ? kResamplingHeadStart : 0);
 }
 
+void CConvolver::SetOutputHeadStart(int headStart)
+{
+    for (int channel = 0; channel < m_iNumChannels; ++channel)
+        if (m_ppOutRing[channel] != nullptr)
+            m_ppOutRing[channel]->SetWriteAhead(static_cast<unsigned int>(headStart));
+}
+
 void CConvolver::WriteSilence(float** output, int numSamples) const
 {
     for (int channel = 0; channel < m_iNumChannels; ++channel)
@@ -361,7 +350,8 @@ int CConvolver::Initialize(int sampleRate, int numChannels, int blockSize)
         if (numChannels < 1)
             return kQuorinInvalidChannelCount;
 
-        const int blockLength = blockSize < 1 ? kDefaultBlockSize : NextPowerOfTwo(std::min(blockSize, kMaxBlockSize));
+        const int blockLength =
+            blockSize < 1 ? kDefaultBlockSize : RoundUpToPowerOfTwo(std::min(blockSize, kMaxBlockSize));
 
         // Nothing prepared before survives: a pending impulse has the old layout.
         m_ProcessGate.BeginPreparation();
@@ -372,6 +362,8 @@ int CConvolver::Initialize(int sampleRate, int numChannels, int blockSize)
         m_iDirtyFlags = 0;
         m_iNumPendingPartitions = 0;
         m_iNumActivePartitions = 0;
+        // The processing rate returns to the host rate.
+        m_bResampling = 0;
 
         FreeStoredImpulse();
         FreeIRBlockBuffers();
@@ -405,41 +397,6 @@ int CConvolver::Initialize(int sampleRate, int numChannels, int blockSize)
     });
 }
 
-int CConvolver::Process(const float** input, float** output, int numSamples)
-{
-    return Guarded([&]() -> int {
-        // Before Initialize no channel count is known: nothing may be written.
-        if (!m_bInitialized)
-            return kQuorinNotReady;
-
-        const bool validArguments = input != nullptr && output != nullptr && numSamples <= kMaxBlockSize;
-        CProcessGate::CScope scope(m_ProcessGate);
-        if (!scope.IsEntered())
-        {
-            if (validArguments && numSamples > 0)
-                WriteSilence(output, numSamples);
-            return kQuorinNotReady;
-        }
-
-        // A prepared impulse becomes current whatever the arguments.
-        if (m_ProcessGate.AdoptPending())
-        {
-            m_iNumActivePartitions = m_iNumPendingPartitions;
-            m_iNumPendingPartitions = 0;
-            m_bResampling = m_fProcRate != m_fHostRate ? 1 : 0;
-        }
-
-        if (!validArguments)
-            return kQuorinInvalidArgument;
-        if (numSamples <= 0)
-            return kQuorinNoError;
-
-        // Until an impulse is prepared and adopted the output is silence.
-        WriteSilence(output, numSamples);
-        return kQuorinNotReady;
-    });
-}
-
 int CConvolver::Reset()
 {
     return Guarded([&]() -> int {
@@ -456,11 +413,14 @@ int CConvolver::Reset()
                 m_ppOutRing[channel]->Reset();
                 m_ppOutRing[channel]->SetWriteAhead(headStart);
                 m_piCarryCount[channel] = 0;
+                vecfSetZero(m_ppfCarry[channel], kCarryLength);
                 if (m_ppfFDL[channel] != nullptr)
                     vecfSetZero(m_ppfFDL[channel], static_cast<std::size_t>(m_iSpectraLength));
                 vecfSetZero(m_ppfOutAccum[channel], accumulatorLength);
             }
         }
+        // A converter's history belongs to the stream that is being restarted.
+        ResetRealtimeResamplers();
         m_iBlockCounter = 1;
         return kQuorinNoError;
     });
@@ -553,7 +513,11 @@ int CConvolver::SetParameter(int id, float value)
             return kQuorinNoError;
 
         case kQuorinProcessingRate:
-            if (!(value >= 1.0f) || value > m_fHostRate || value < m_fHostRate / kMaxRateReduction)
+            // A processing rate below host / 8 would make one extra input sample
+            // of the real-time conversion yield more output samples than the
+            // carry holds.
+            if (!(value >= 1.0f) || value > m_fHostRate ||
+                value < m_fHostRate / static_cast<float>(kMaxRateReduction))
                 return kQuorinInvalidArgument;
             if (value != m_fProcRate)
             {
@@ -668,24 +632,6 @@ int CConvolver::SetStretchnPitch(float stretch, float pitch, _IRPart_ part)
 
 // ---------------------------------------------------------------------------
 // Impulse
-
-int CConvolver::GetProcessImpulseResponse(float** buffers, int* length, int* numChannels)
-{
-    return Guarded([&]() -> int {
-        if (!m_bHasIR || !m_ProcessGate.IsReady() || m_iDirtyFlags != 0)
-            return kQuorinNotReady;
-        if (buffers == nullptr)
-        {
-            // Lets a caller size its buffers first.
-            if (length != nullptr)
-                *length = m_iProcessedLength;
-            if (numChannels != nullptr)
-                *numChannels = m_iNumIRChannels;
-            return kQuorinInvalidArgument;
-        }
-        return kQuorinNotReady;
-    });
-}
 
 // Impulse preparation, filters and the envelope are not available yet: these
 // report "not ready" and change nothing.

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
 
 class CvecfFFT_If;
 
@@ -37,6 +40,7 @@ public:
 
 private:
     friend class quorinIf;
+    friend class CConvolverSeam;
     friend class CConvolverTestAccess;
 
     static constexpr int kMaxBlockSize = 16384;
@@ -44,9 +48,16 @@ private:
     static constexpr int kScratchLength = 65536;
     static constexpr int kCarryLength = 12;
     // Extra head start of the output ring while the processing rate differs
-    // from the host rate: covers the real-time converters' delay.
-    static constexpr int kResamplingHeadStart = 17;
+    // from the host rate: the look-ahead the two real-time converters hold
+    // back (2q + 2 = 12 frames each at quality 5, the input converter's
+    // counted at the processing rate) plus two frames of fetch rounding.
+    // Any less and the output ring runs dry at some block phases.
+    static constexpr int kResamplingHeadStart = 26;
     static constexpr int kRealtimeResampleQuality = 5;
+    // The processing rate is at least the host rate / 8 (parameter 109).
+    static constexpr int kMaxRateReduction = 8;
+    // m_pfWork0: the padded chunk below this offset, inverse transforms from it on.
+    static constexpr int kWorkSplit = 32768;
 
     CConvolver();
     // Second construction phase: the scratch buffers. 0 or 1000001.
@@ -64,11 +75,59 @@ private:
     void FreeBlockSizeBuffers();
     int CreateRealtimeResamplers();
     void DestroyRealtimeResamplers();
+    void ResetRealtimeResamplers();
     void FreeIRBlockBuffers();
     void FreeStoredImpulse();
     int GetOutputHeadStart() const;
+    void SetOutputHeadStart(int headStart);
     void WriteSilence(float** output, int numSamples) const;
 
+    // Preparation tail. ApplyBlockSize restarts the convolution history and
+    // lays out the partitions for m_iIRLength and the block size; 0 or
+    // 1000001. PublishProcessedImpulse turns the processed impulse (`length`
+    // samples per impulse channel, at the processing rate) into the partition
+    // spectra, sets the gain target and the output head start and leaves it
+    // pending for Process; 0 or 5000003 for a length below 1. Both run while
+    // the process gate is held in "preparing".
+    int ApplyBlockSize(int blockSize);
+    int PublishProcessedImpulse(const float* const* impulse, int length);
+    // An impulse that is already processed and at the processing rate, as a
+    // preparation would leave it; storedLength (when larger than 0) sizes the
+    // layout instead of length. Reached through CConvolverSeam.
+    int LoadProcessedImpulse(const float* const* impulse, int length, int numChannels, int storedLength);
+
+    // Partition layout and transforms.
+    int AllocIRBlockBuffers(int impulseLength, int blockSize);
+    int convBuildFFTHelpTables();
+    void convFreeFFTHelpTables();
+    // Samples covered by all partitions of the layout.
+    long GetPartitionCoverage() const;
+    // Partitions that cover `length` samples, at least 1 and at most the layout.
+    int convCountPartitions(int length) const;
+    // Top level of the block schedule for `numPartitions` active partitions.
+    int GetTopLevel(int numPartitions) const;
+    // Transforms the first `count` partitions of `signal`; samples past
+    // signalLength read as zero.
+    void convPaddedFFT(float** parts, const float* signal, int signalLength, float* scratch, int count,
+                       const int* partSizes);
+    static void convPaddedIFFT(float* out, const float* spectrum, CvecfFFT_If* fft);
+    void ComputeTargetGain(const float* const* impulse, int length);
+
+    // Process stages.
+    void StepGain();
+    int FeedInput(const float** input, int numSamples);
+    void RunBlocks(int numFed);
+    void convProcessCore(float** fdlSlots, float** irParts, float* chunk, float* work, float* topAccum,
+                         float* outAccum, const int* partSizes, int numPartitions, int blockCounter);
+    void RotateSlots(float** fdlSlots, int dueLevel, int topLevel, int numPartitions) const;
+    void WriteOutput(float** output, int numSamples, int numFed);
+    void ReadWetResampled(int channel, float* wet, int numSamples);
+    // Reads count samples of a channel's output ring; a shortfall reads as zeros.
+    void ReadOutputRing(int channel, float* destination, int count);
+    int GetDryDelay() const;
+    static void convRealAddInvWeightAndScale(float* wet, float* dry, float* out, float mix, float gain, int n);
+
+    static int RoundUpToPowerOfTwo(int n);
     static void* convMalloc(std::size_t bytes);
     static void convFree(void* p);
     // Zeroed array of count elements from convMalloc; null on failure.
@@ -146,4 +205,36 @@ private:
     int m_iNumLevels = 1;
     // Set by a successful Initialize: rings and per-channel arrays exist.
     int m_bInitialized = 0;
+
+    // Work counters of the audio thread, read by the tests between calls.
+    long m_lCoreRuns = 0;           // convProcessCore calls
+    int m_iLastTopMacFirst = 0;     // top partitions multiplied by the last
+    int m_iLastTopMacEnd = 0;       // convProcessCore call: [first, end)
+    long m_lOutputShortfall = 0;    // output-ring samples that were not there
 };
+
+template <typename T>
+T* CConvolver::convAllocArray(std::size_t count)
+{
+    if (count > SIZE_MAX / sizeof(T))
+        return nullptr;
+    void* p = convMalloc(count * sizeof(T));
+    if (p != nullptr)
+        std::memset(p, 0, count * sizeof(T));
+    return static_cast<T*>(p);
+}
+
+template <typename Operation>
+int CConvolver::Guarded(Operation operation)
+{
+    // Nothing in the engine throws; this keeps an exception from a future
+    // allocation from reaching the host through the loader thread.
+    try
+    {
+        return operation();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return OnOutOfMemory();
+    }
+}

@@ -26,6 +26,8 @@ public:
     void Write(const T* source, unsigned int n);
     // n samples from the read index, which then advances by n.
     void Read(T* destination, unsigned int n);
+    // Advances the read index by n without copying.
+    void Skip(unsigned int n) { m_uiRead = (m_uiRead + n) & m_uiMask; }
     // n samples starting `distance` samples before the write index; no index moves.
     void CopyBeforeWrite(T* destination, unsigned int n, unsigned int distance);
     // n samples starting `distance` samples before the read index; no index moves.

@@ -74,4 +74,18 @@ public:
     {
         return Of(engine).m_ppfOutAccum[channel][index];
     }
+
+    // Partition layout and the work counters of Process.
+    static int NumPartitions(const quorinIf* engine) { return Of(engine).m_iNumPartitions; }
+    static int NumLevels(const quorinIf* engine) { return Of(engine).m_iNumLevels; }
+    static int SpectraLength(const quorinIf* engine) { return Of(engine).m_iSpectraLength; }
+    static int PartSize(const quorinIf* engine, int partition) { return Of(engine).m_piPartSizes[partition]; }
+    static int ProcessedLength(const quorinIf* engine) { return Of(engine).m_iProcessedLength; }
+    static int IRLength(const quorinIf* engine) { return Of(engine).m_iIRLength; }
+    static float TargetGain(const quorinIf* engine) { return Of(engine).m_fTargetGain; }
+    static int Resampling(const quorinIf* engine) { return Of(engine).m_bResampling; }
+    static long CoreRuns(const quorinIf* engine) { return Of(engine).m_lCoreRuns; }
+    static int LastTopMacFirst(const quorinIf* engine) { return Of(engine).m_iLastTopMacFirst; }
+    static int LastTopMacEnd(const quorinIf* engine) { return Of(engine).m_iLastTopMacEnd; }
+    static long OutputShortfall(const quorinIf* engine) { return Of(engine).m_lOutputShortfall; }
 };

@@ -1,0 +1,53 @@
+// The engine as the product configures it, with the impulse loaded through
+// the internal seam (already processed, at the processing rate).
+#include "BenchEngine.h"
+
+#include "engine/CConvolverSeam.h"
+#include "engine/quorinIf.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace
+{
+class OursBenchEngine : public BenchEngine
+{
+public:
+    OursBenchEngine(const BenchSignal& impulse, int rate, int block)
+        : m_iBlock(block)
+    {
+        if (quorinIf::CreateInstance(m_pEngine) != 0 || m_pEngine->Initialize(rate, 2, block) != 0 ||
+            m_pEngine->SetParameter(108, static_cast<float>(block)) != 0 || m_pEngine->SetParameter(102, 1.0f) != 0 ||
+            m_pEngine->SetParameter(104, 0.0f) != 0)
+            throw std::runtime_error("ours: set-up failed");
+        const float* channels[2] = {impulse[0].data(), impulse[1].data()};
+        if (CConvolverSeam::LoadProcessedImpulse(m_pEngine, channels, static_cast<int>(impulse[0].size()), 2) != 0 ||
+            m_pEngine->Process(nullptr, nullptr, 0) != 5000003)
+            throw std::runtime_error("ours: impulse not taken");
+    }
+
+    ~OursBenchEngine() override { quorinIf::DestroyInstance(m_pEngine); }
+
+    const char* GetName() const override { return "ours"; }
+    int GetLatency() const override { return m_iBlock; }
+
+    void Process(const float* const* input, float* const* output) override
+    {
+        // Works in place, as in the product.
+        const std::size_t bytes = static_cast<std::size_t>(m_iBlock) * sizeof(float);
+        float* buffers[2] = {output[0], output[1]};
+        std::memcpy(buffers[0], input[0], bytes);
+        std::memcpy(buffers[1], input[1], bytes);
+        m_pEngine->Process(const_cast<const float**>(buffers), buffers, m_iBlock);
+    }
+
+private:
+    quorinIf* m_pEngine = nullptr;
+    int m_iBlock;
+};
+} // namespace
+
+std::unique_ptr<BenchEngine> CreateOursEngine(const BenchSignal& impulse, int rate, int block)
+{
+    return std::make_unique<OursBenchEngine>(impulse, rate, block);
+}

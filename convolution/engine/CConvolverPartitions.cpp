@@ -1,0 +1,320 @@
+// The partition layout, the tail of an impulse preparation (layout, spectra,
+// gain target, hand-over to Process) and the read-back of the processed
+// impulse.
+#include "engine/CConvolver.h"
+
+#include "vecf/CvecfFFT_If.h"
+#include "vecf/vecLib.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The layout covers one and a half times the stored impulse, the room that
+// the longest stretch needs.
+constexpr float kCoverageFactor = 1.5f;
+// Normalisation: the loudest channel gets this energy, by at most +6 dB,
+// and near-silent impulses stay as they are.
+constexpr float kTargetEnergy = 0.5f;
+constexpr float kMaxTargetGain = 2.0f;
+constexpr float kSilentEnergy = 0.001f;
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Layout
+
+int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
+{
+    // Transform sizes 2B, 2B, 4B, 4B, ... up to 2M; enough partitions to cover
+    // the stretched impulse.
+    const int largestSize = 2 * m_iMaxPartLength;
+    const float needed = kCoverageFactor * 2.0f * static_cast<float>(impulseLength);
+    int count = 0;
+    long sum = 0;
+    int levels = 1;
+    for (int size = 2 * blockSize; count == 0 || static_cast<float>(sum) < needed; ++count)
+    {
+        sum += size;
+        if (count % 2 == 1 && size < largestSize)
+        {
+            size *= 2;
+            if (static_cast<float>(sum) < needed)
+                ++levels;
+        }
+    }
+
+    m_piPartSizes = convAllocArray<int>(static_cast<std::size_t>(count));
+    if (m_piPartSizes == nullptr)
+        return kQuorinOutOfMemory;
+    for (int i = 0, size = 2 * blockSize; i < count; ++i)
+    {
+        m_piPartSizes[i] = size;
+        if (i % 2 == 1 && size < largestSize)
+            size *= 2;
+    }
+    m_iNumPartitions = count;
+    m_iSpectraLength = static_cast<int>(sum);
+    m_iNumLevels = levels;
+
+    const std::size_t spectraLength = static_cast<std::size_t>(sum);
+    const std::size_t topSize = static_cast<std::size_t>(m_piPartSizes[count - 1]);
+    for (int channel = 0; channel < m_iNumChannels; ++channel)
+    {
+        m_ppfIRSpectra[channel] = vecfMalloc(spectraLength);
+        m_ppfFDL[channel] = vecfMalloc(spectraLength);
+        m_pppfIRParts[channel] = convAllocArray<float*>(static_cast<std::size_t>(count));
+        m_pppfFDLSlots[channel] = convAllocArray<float*>(static_cast<std::size_t>(count));
+        m_ppfTopAccum[channel] = vecfMalloc(topSize);
+        if (m_ppfIRSpectra[channel] == nullptr || m_ppfFDL[channel] == nullptr ||
+            m_pppfIRParts[channel] == nullptr || m_pppfFDLSlots[channel] == nullptr ||
+            m_ppfTopAccum[channel] == nullptr)
+            return kQuorinOutOfMemory;
+        vecfSetZero(m_ppfIRSpectra[channel], spectraLength);
+        vecfSetZero(m_ppfFDL[channel], spectraLength);
+        vecfSetZero(m_ppfTopAccum[channel], topSize);
+        std::size_t offset = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            m_pppfIRParts[channel][i] = m_ppfIRSpectra[channel] + offset;
+            m_pppfFDLSlots[channel][i] = m_ppfFDL[channel] + offset;
+            offset += static_cast<std::size_t>(m_piPartSizes[i]);
+        }
+    }
+    return convBuildFFTHelpTables();
+}
+
+int CConvolver::convBuildFFTHelpTables()
+{
+    m_ppFFT = convAllocArray<CvecfFFT_If*>(static_cast<std::size_t>(m_iNumLevels));
+    if (m_ppFFT == nullptr)
+        return kQuorinOutOfMemory;
+    for (int level = 0; level < m_iNumLevels; ++level)
+    {
+        const int result = vecfFFTCreateInstance(m_ppFFT[level], m_piPartSizes[2 * level], 1, kvecfNoWindow);
+        if (result != kQuorinNoError)
+            return kQuorinOutOfMemory;
+    }
+    return kQuorinNoError;
+}
+
+void CConvolver::convFreeFFTHelpTables()
+{
+    if (m_ppFFT == nullptr)
+        return;
+    for (int level = 0; level < m_iNumLevels; ++level)
+        vecfFFTDestroyInstance(m_ppFFT[level]);
+    convFree(m_ppFFT);
+    m_ppFFT = nullptr;
+}
+
+long CConvolver::GetPartitionCoverage() const
+{
+    return m_iSpectraLength / 2;
+}
+
+int CConvolver::convCountPartitions(int length) const
+{
+    int count = 0;
+    long covered = 0;
+    while (count < m_iNumPartitions && covered < length)
+        covered += m_piPartSizes[count++] / 2;
+    return std::max(count, 1);
+}
+
+int CConvolver::GetTopLevel(int numPartitions) const
+{
+    return std::min((numPartitions + 1) / 2, m_iNumLevels - 1);
+}
+
+void CConvolver::convPaddedFFT(float** parts, const float* signal, int signalLength, float* scratch, int count,
+                               const int* partSizes)
+{
+    int position = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int size = partSizes[i];
+        const int length = size / 2;
+        const int available = std::max(0, std::min(length, signalLength - position));
+        if (available > 0)
+            std::memcpy(scratch, signal + position, static_cast<std::size_t>(available) * sizeof(float));
+        vecfSetZero(scratch + available, static_cast<std::size_t>(size - available));
+        m_ppFFT[std::min(i / 2, m_iNumLevels - 1)]->vecfFFT(parts[i], scratch);
+        position += length;
+    }
+}
+
+void CConvolver::convPaddedIFFT(float* out, const float* spectrum, CvecfFFT_If* fft)
+{
+    const int size = fft->GetSize();
+    fft->vecfIFFT(out, spectrum);
+    vecfRealMulC_I(out, 1.0f / static_cast<float>(size), size);
+}
+
+// ---------------------------------------------------------------------------
+// Preparation tail
+
+int CConvolver::ApplyBlockSize(int blockSize)
+{
+    // The caller holds the gate in "preparing", so Process stays away from
+    // everything released here.
+    Reset();
+    const int blockLength = RoundUpToPowerOfTwo(std::max(1, std::min(blockSize, kMaxBlockSize)));
+    m_iMaxPartLength = std::min(8 * blockLength, kMaxBlockSize);
+    FreeIRBlockBuffers();
+    FreeBlockSizeBuffers();
+    m_iBlockSize = blockLength;
+    if (AllocBlockSizeBuffers(blockLength) != kQuorinNoError ||
+        AllocIRBlockBuffers(std::max(1, m_iIRLength), blockLength) != kQuorinNoError)
+    {
+        FreeIRBlockBuffers();
+        FreeBlockSizeBuffers();
+        return kQuorinOutOfMemory;
+    }
+    return kQuorinNoError;
+}
+
+int CConvolver::PublishProcessedImpulse(const float* const* impulse, int length)
+{
+    if (impulse == nullptr || length < 1)
+        return kQuorinInvalidArgument;
+    if (m_iNumPartitions < 1)
+        return kQuorinNotReady;
+
+    // Rounding in the stretch and the merge can take the impulse a sample
+    // past what the layout covers; the excess is cut.
+    const int processedLength = static_cast<int>(std::min<long>(length, GetPartitionCoverage()));
+    const int numPartitions = convCountPartitions(processedLength);
+    for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+        convPaddedFFT(m_pppfIRParts[channel], impulse[channel], processedLength, m_pfWork0, numPartitions,
+                      m_piPartSizes);
+    for (int channel = m_iNumIRChannels; channel < m_iNumChannels; ++channel)
+        std::memcpy(m_ppfIRSpectra[channel], m_ppfIRSpectra[0], static_cast<std::size_t>(m_iSpectraLength) * sizeof(float));
+    m_iProcessedLength = processedLength;
+    m_iNumPendingPartitions = numPartitions;
+
+    ComputeTargetGain(impulse, processedLength);
+
+    // The head start for the processing rate that adoption puts in force.
+    const bool resamplingAfterAdoption = m_fProcRateRequested != m_fHostRate;
+    SetOutputHeadStart(m_iBlockSize + (resamplingAfterAdoption ? kResamplingHeadStart : 0));
+
+    m_fProcRate = m_fProcRateRequested;
+    m_iDirtyFlags = 0;
+    m_ProcessGate.Publish();
+    return kQuorinNoError;
+}
+
+void CConvolver::ComputeTargetGain(const float* const* impulse, int length)
+{
+    float target = 1.0f;
+    if (m_iNumIRChannels > 0 && length > 0)
+    {
+        double energy = 0.0;
+        for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+        {
+            double sum = 0.0;
+            for (int i = 0; i < length; ++i)
+            {
+                const float square = impulse[channel][i] * impulse[channel][i];
+                sum += square;
+            }
+            energy = std::max(energy, sum);
+        }
+        if (energy > static_cast<double>(kSilentEnergy))
+            target = std::min(std::sqrt(kTargetEnergy / static_cast<float>(energy)), kMaxTargetGain);
+    }
+    m_fTargetGain = target;
+    m_bGainRamp.store(1);
+}
+
+int CConvolver::LoadProcessedImpulse(const float* const* impulse, int length, int numChannels, int storedLength)
+{
+    return Guarded([&]() -> int {
+        if (!m_bInitialized)
+            return kQuorinNotReady;
+        if (impulse == nullptr || length < 1 || (numChannels != 1 && numChannels != m_iNumChannels))
+            return kQuorinInvalidArgument;
+        for (int channel = 0; channel < numChannels; ++channel)
+            if (impulse[channel] == nullptr)
+                return kQuorinInvalidArgument;
+
+        // An impulse still waiting for adoption keeps its place.
+        if (m_ProcessGate.BeginPreparation() == CProcessGate::kPending)
+        {
+            m_ProcessGate.Publish();
+            return kQuorinNotReady;
+        }
+
+        FreeStoredImpulse();
+        m_iIRLength = storedLength > 0 ? storedLength : length;
+        m_iAdaptedLength = m_iIRLength;
+        m_iNumIRChannels = numChannels;
+        m_bHasIR = 1;
+        if (ApplyBlockSize(m_iRequestedBlockSize) != kQuorinNoError)
+        {
+            m_ProcessGate.SetNotReady();
+            return kQuorinOutOfMemory;
+        }
+        return PublishProcessedImpulse(impulse, length);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Read-back
+
+int CConvolver::GetProcessImpulseResponse(float** buffers, int* length, int* numChannels)
+{
+    return Guarded([&]() -> int {
+        if (!m_bHasIR || !m_ProcessGate.IsReady() || m_iDirtyFlags != 0)
+            return kQuorinNotReady;
+        if (buffers == nullptr || length == nullptr || numChannels == nullptr)
+        {
+            // Lets a caller size its buffers first.
+            if (length != nullptr)
+                *length = m_iProcessedLength;
+            if (numChannels != nullptr)
+                *numChannels = m_iNumIRChannels;
+            return kQuorinInvalidArgument;
+        }
+
+        // Process may be running on the audio thread: this call brings its
+        // own scratch and transforms and only reads the spectra, which stay
+        // as they are until the next preparation.
+        const int numPartitions = convCountPartitions(m_iProcessedLength);
+        float* scratch = vecfMalloc(4 * static_cast<std::size_t>(m_iMaxPartLength));
+        CvecfFFT_If** transforms = convAllocArray<CvecfFFT_If*>(static_cast<std::size_t>(m_iNumLevels));
+        bool complete = scratch != nullptr && transforms != nullptr;
+        for (int level = 0; complete && level < m_iNumLevels; ++level)
+            complete = vecfFFTCreateInstance(transforms[level], m_piPartSizes[2 * level], 1, kvecfNoWindow) ==
+                       kQuorinNoError;
+
+        if (complete)
+        {
+            for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+            {
+                int position = 0;
+                for (int i = 0; i < numPartitions; ++i)
+                {
+                    const int partLength = m_piPartSizes[i] / 2;
+                    convPaddedIFFT(scratch, m_pppfIRParts[channel][i], transforms[std::min(i / 2, m_iNumLevels - 1)]);
+                    const int count = std::min(m_iProcessedLength - position, partLength);
+                    if (count > 0)
+                        std::memcpy(buffers[channel] + position, scratch, static_cast<std::size_t>(count) * sizeof(float));
+                    position += partLength;
+                }
+            }
+            *length = m_iProcessedLength;
+            *numChannels = m_iNumIRChannels;
+        }
+
+        if (transforms != nullptr)
+        {
+            for (int level = 0; level < m_iNumLevels; ++level)
+                vecfFFTDestroyInstance(transforms[level]);
+        }
+        convFree(transforms);
+        convFree(scratch);
+        return complete ? kQuorinNoError : kQuorinOutOfMemory;
+    });
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/quorinIf.h"
+
+// Internal entry for tests and benchmarks: loads an impulse that is already
+// processed and at the processing rate straight into an engine's partitions,
+// through the same layout, transform and hand-over steps a preparation ends
+// with. The impulse becomes current with the next Process call.
+class CConvolverSeam
+{
+public:
+    // impulse: numChannels buffers of length samples (numChannels 1 or the
+    // engine's channel count). storedLength, when larger than 0, is the
+    // stored impulse length that sizes the partition layout (the default is
+    // length). Returns 0; 5000003 for a bad argument (nothing changes);
+    // 5000002 when the engine is not initialised or an impulse still waits
+    // for adoption; 1000001 without memory.
+    static int LoadProcessedImpulse(quorinIf* engine, const float* const* impulse, int length, int numChannels,
+                                    int storedLength = 0);
+};

@@ -1,0 +1,126 @@
+// Replaces the global allocation operators for the whole test binary, so it
+// stands alone: every allocation made while Process runs is counted, through
+// operator new as well as through the kit's allocator.
+#include "support/ConvolutionTestSignals.h"
+#include "support/EngineHandle.h"
+#include "vecf/vecAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace
+{
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+
+void Count()
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* Allocate(std::size_t bytes)
+{
+    Count();
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+void* CountingKitMalloc(std::size_t bytes, std::size_t alignment)
+{
+    Count();
+    return vecAllocator::DefaultMalloc(bytes, alignment);
+}
+
+// Counts the allocations of one Process call.
+int CountedProcess(quorinIf* engine, const float** input, float** output, int numSamples)
+{
+    g_counting.store(true);
+    const int result = engine->Process(input, output, numSamples);
+    g_counting.store(false);
+    return result;
+}
+} // namespace
+
+void* operator new(std::size_t bytes)
+{
+    void* p = Allocate(bytes);
+    if (p == nullptr)
+        throw std::bad_alloc();
+    return p;
+}
+
+void* operator new[](std::size_t bytes)
+{
+    return operator new(bytes);
+}
+
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return Allocate(bytes);
+}
+
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept
+{
+    return Allocate(bytes);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+// Every block pattern, an adoption, mono input, dry only and the real-time
+// conversion: Process allocates nothing.
+TEST(ConvolverNoAllocationTest, ProcessNeverAllocates)
+{
+    vecAllocator::SetHooks(&CountingKitMalloc, &vecAllocator::DefaultFree);
+    for (float processingRate : {48000.0f, 44100.0f})
+    {
+        SCOPED_TRACE(processingRate);
+        EngineHandle engine;
+        ASSERT_EQ(engine->Initialize(48000, 2, 256), 0);
+        ASSERT_EQ(engine->SetParameter(109, processingRate), 0);
+        ASSERT_EQ(engine->SetParameter(103, 25.0f), 0);
+        ASSERT_EQ(LoadImpulse(engine.get(), RandomPlanar(2, 9000, 81)), 0);
+
+        Planar buffers = RandomPlanar(2, 16384, 82);
+        float* pointers[2] = {buffers[0].data(), buffers[1].data()};
+        const float** input = const_cast<const float**>(pointers);
+        g_allocations.store(0);
+        EXPECT_EQ(CountedProcess(engine.get(), nullptr, nullptr, 0), 5000003);
+        const int pattern[] = {256, 32, 1500, 1, 7, 512, 3, 16384, 4000, 255, 257};
+        for (int round = 0; round < 3; ++round)
+        {
+            ASSERT_EQ(engine->SetParameter(110, round == 1 ? 1.0f : 0.0f), 0);
+            ASSERT_EQ(engine->SetParameter(107, round == 2 ? 1.0f : 0.0f), 0);
+            for (int n : pattern)
+                EXPECT_EQ(CountedProcess(engine.get(), input, pointers, n), 0) << n;
+        }
+        // A mono impulse, adopted by a call with audio.
+        ASSERT_EQ(LoadImpulse(engine.get(), RandomPlanar(1, 3000, 83)), 0);
+        ASSERT_EQ(engine->SetParameter(110, 1.0f), 0);
+        for (int n : pattern)
+            EXPECT_EQ(CountedProcess(engine.get(), input, pointers, n), 0) << n;
+        EXPECT_EQ(g_allocations.load(), 0);
+    }
+    vecAllocator::SetHooks(nullptr, nullptr);
+}
