@@ -46,6 +46,12 @@ target_link_libraries(HalcyraNuvra
         juce::juce_recommended_warning_flags
         halcyra_convolution)
 
+# The impulse loader reads WAV and AIFF through JUCE's basic audio formats.
+# Debian's JUCE leaves out the bundled FLAC and Ogg Vorbis code in favour of
+# the system libraries, which it does not link by itself.
+pkg_check_modules(HALCYRA_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg)
+target_link_libraries(HalcyraNuvra PRIVATE PkgConfig::HALCYRA_AUDIO_CODECS)
+
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools ${PROJECT_BINARY_DIR}/tools)
 add_subdirectory(${PROJECT_SOURCE_DIR}/resources ${PROJECT_BINARY_DIR}/resources)
 add_subdirectory(${PROJECT_SOURCE_DIR}/halcyra_core ${PROJECT_BINARY_DIR}/halcyra_core)

@@ -1,0 +1,272 @@
+#include "ConvolutionReverb.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace halcyra
+{
+
+namespace
+{
+
+constexpr int kBlockSizeParameter = 108;
+constexpr int kMixParameter = 102;
+constexpr int kPreDelayParameter = 103;
+constexpr int kNormaliseParameter = 104;
+constexpr int kReverseParameter = 105;
+
+struct FilterSlot
+{
+    _FilterTypes_ type;
+    _IRPart_ part;
+    float frequency;
+};
+
+} // namespace
+
+ConvolutionReverb::ImpulseTable ConvolutionReverb::embeddedImpulseTable()
+{
+    ImpulseTable table;
+
+    for (int mode = 0; mode < kNumModes; ++mode)
+        table[(size_t) mode] = getEmbeddedImpulse (mode);
+
+    return table;
+}
+
+ConvolutionReverb::ConvolutionReverb (ConvolutionEngineFactory engineFactory, ImpulseTable impulseTable)
+    : juce::Thread ("ConvolutionReverb"),
+      factory (std::move (engineFactory)),
+      impulses (impulseTable)
+{
+}
+
+ConvolutionReverb::~ConvolutionReverb()
+{
+    stopThread (-1);
+
+    if (engine != nullptr)
+        factory.destroy (engine);
+}
+
+//==============================================================================
+bool ConvolutionReverb::replaceEngine (double sampleRate, int numChannels, int maxBlockSize)
+{
+    stopThread (-1);
+
+    if (engine != nullptr)
+        factory.destroy (engine);
+
+    engine = nullptr;
+
+    quorinIf* created = nullptr;
+    if (factory.create (created) != kQuorinNoError || created == nullptr)
+        return false;
+
+    engine = created;
+    engineCreated.store (true);
+
+    if (engine->Initialize (static_cast<int> (sampleRate), numChannels, maxBlockSize) != kQuorinNoError)
+        return false;
+
+    engine->SetParameter (kBlockSizeParameter, static_cast<float> (maxBlockSize));
+    engine->SetParameter (kMixParameter, 1.0f);
+    engine->SetParameter (kNormaliseParameter, 1.0f);
+    startThread();
+    return true;
+}
+
+void ConvolutionReverb::queueImpulse (int mode) noexcept
+{
+    if (mode < kFirstConvolutionMode || mode > kLastConvolutionMode)
+        return;
+
+    if (! engineCreated.load())
+        return;
+
+    request.post (mode);
+}
+
+bool ConvolutionReverb::tryAcquireBusy() noexcept
+{
+    bool expected = false;
+    return busy.compare_exchange_strong (expected, true, std::memory_order_acquire, std::memory_order_relaxed);
+}
+
+void ConvolutionReverb::releaseBusy() noexcept
+{
+    busy.store (false, std::memory_order_release);
+}
+
+bool ConvolutionReverb::isPassDue() const noexcept
+{
+    return request.hasNewRequest() || passRepeatDue.load() || requested.differsFrom (applied);
+}
+
+bool ConvolutionReverb::runDuePass()
+{
+    const int queuedMode = request.take();
+
+    if (queuedMode < 0 && ! passRepeatDue.load() && ! requested.differsFrom (applied))
+        return false;
+
+    applied.copyFrom (requested);
+    passRepeatDue.store (false);
+    applyReverbParameters (queuedMode);
+    ++completedPasses;
+    return true;
+}
+
+//==============================================================================
+void ConvolutionReverb::run()
+{
+    while (! threadShouldExit())
+    {
+        ++polls;
+
+        // Busy is taken only when there is work: an idle poll that took it
+        // would make a concurrent audio block go out without reverb.
+        if (isPassDue() && tryAcquireBusy())
+        {
+            try
+            {
+                runDuePass();
+            }
+            catch (...)
+            {
+                // An exception leaving a thread function would end the host.
+            }
+
+            releaseBusy();
+        }
+
+        wait (kPollIntervalMs);
+    }
+}
+
+bool ConvolutionReverb::waitUntilIdle (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    for (;;)
+    {
+        // Holding busy, no pass can be running, and the last one's results
+        // are visible.
+        if (tryAcquireBusy())
+        {
+            const bool idle = ! isPassDue();
+            releaseBusy();
+
+            if (idle)
+                return true;
+        }
+
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+}
+
+//==============================================================================
+void ConvolutionReverb::applyReverbParameters (int queuedMode)
+{
+    if (engine == nullptr)
+        return;
+
+    if (queuedMode >= 0)
+        handOverImpulse (queuedMode);
+
+    const float lowPass = applied.getLowPassHz();
+    const float highPass = applied.getHighPassHz();
+
+    // Only the early filters are clamped; the late ones get the settings as
+    // they are.
+    const FilterSlot slots[] = {
+        { kFilterLowPass, kIRPartEarly, std::clamp (lowPass * 1.61f, 10.0f, 20000.0f) },
+        { kFilterHighPass, kIRPartEarly, std::clamp (highPass * 0.75f, 10.0f, 20000.0f) },
+        { kFilterLowPass, kIRPartLate, lowPass },
+        { kFilterHighPass, kIRPartLate, highPass },
+    };
+    constexpr int numFilters = (int) std::size (slots);
+    void* filters[numFilters] = {};
+
+    for (int i = 0; i < numFilters; ++i)
+    {
+        if (engine->CreateFilter (&filters[i], slots[i].type, slots[i].part) != kQuorinNoError)
+        {
+            // Give back the slots this pass took, and leave the pass to the
+            // next poll: applied already equals requested, so nothing else
+            // would bring it back.
+            for (int j = 0; j < i; ++j)
+                engine->DestroyFilter (&filters[j]);
+
+            passRepeatDue.store (true);
+            return;
+        }
+    }
+
+    for (int i = 0; i < numFilters; ++i)
+        engine->SetFilterParameter (filters[i], slots[i].frequency, 0.0f, 0.0f);
+
+    engine->SetStretchnPitch (applied.getStretch(), applied.getPitch(), kIRPartEarly);
+    engine->SetStretchnPitch (applied.getStretch(), applied.getPitch(), kIRPartLate);
+    engine->SetParameter (kPreDelayParameter, static_cast<float> (applied.getPreDelayMs()));
+    engine->SetParameter (kReverseParameter, applied.getReverse() ? 1.0f : 0.0f);
+    engine->ApplyParameterChanges (nullptr, nullptr);
+
+    // Adopts the prepared impulse; the error it returns for the empty call is
+    // expected.
+    engine->Process (nullptr, nullptr, 0);
+
+    for (int i = 0; i < numFilters; ++i)
+        engine->DestroyFilter (&filters[i]);
+}
+
+void ConvolutionReverb::handOverImpulse (int mode)
+{
+    const EmbeddedImpulse& file = impulses[(size_t) mode];
+
+    if (file.isEmpty())
+        return;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    // An impulse that cannot be read is dropped; the engine keeps the one it
+    // holds and the rest of the pass still applies the settings to it.
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (file.data, file.size, false)));
+
+    if (reader == nullptr)
+        return;
+
+    const auto numFrames = reader->lengthInSamples;
+    const auto numChannels = static_cast<int> (reader->numChannels);
+
+    if (numFrames > std::numeric_limits<int>::max())
+        return;
+
+    try
+    {
+        juce::AudioBuffer<float> impulse (numChannels, static_cast<int> (numFrames));
+
+        if (! reader->read (&impulse, 0, impulse.getNumSamples(), 0, true, true))
+            return;
+
+        decayRamp.apply (impulse, applied.getImpulseDecay(), reader->sampleRate);
+
+        engine->SetImpulseResponse (const_cast<const float**> (impulse.getArrayOfReadPointers()),
+                                    impulse.getNumSamples(),
+                                    numChannels,
+                                    static_cast<int> (reader->sampleRate));
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
+
+} // namespace halcyra

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "ConvolutionEngineFactory.h"
+#include "ConvolutionSettings.h"
+#include "ImpulseDecayRamp.h"
+#include "ImpulseRequestSlot.h"
+#include "resources/EmbeddedImpulses.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace halcyra
+{
+
+/** The impulse loader of the reverb module's convolution modes (2 to 22).
+
+    Its thread "ConvolutionReverb" polls every 50 ms. When a new impulse was
+    queued or the requested settings differ from the applied ones, it runs one
+    pass: it decodes the embedded file of the queued mode, lays the decay ramp
+    over it, hands it to the engine and prepares it there with the current
+    filters, stretch, pre-delay and reverse flag, then makes it current with
+    an empty process call.
+
+    The audio thread and the loader meet only at the busy flag: a pass holds
+    it, and the audio thread only ever tries it once per block. Nothing here
+    blocks the caller: queueing an impulse is one atomic exchange, and a poll
+    with nothing to do leaves busy alone.
+*/
+class ConvolutionReverb : public juce::Thread
+{
+public:
+    static constexpr int kFirstConvolutionMode = 2;
+    static constexpr int kLastConvolutionMode = 22;
+    static constexpr int kNumModes = 23;
+    static constexpr int kPollIntervalMs = 50;
+
+    /** The module scales every convolution-mode block by this before the
+        engine. */
+    static constexpr float kInputGainDecibels = -6.0f;
+
+    /** The impulse file of every mode; empty for modes without one. */
+    using ImpulseTable = std::array<EmbeddedImpulse, kNumModes>;
+
+    /** The files embedded in the plug-in. */
+    static ImpulseTable embeddedImpulseTable();
+
+    explicit ConvolutionReverb (ConvolutionEngineFactory engineFactory = {},
+                                ImpulseTable impulseTable = embeddedImpulseTable());
+
+    /** Stops the thread, waiting for a running pass, then destroys the
+        engine. */
+    ~ConvolutionReverb() override;
+
+    //==============================================================================
+    // Used by the reverb module.
+
+    /** The reverb module's prepare: stops the thread (waiting for a running
+        pass), destroys the engine, creates a new one and initialises it. When
+        that succeeds the engine gets its block size, full wet output and gain
+        normalisation, and the thread starts; returns whether it did. */
+    bool replaceEngine (double sampleRate, int numChannels, int maxBlockSize);
+
+    /** Asks for the impulse of a convolution mode; the next pass decodes the
+        newest one asked for. Does nothing for other modes and before the
+        first engine exists. Safe on any thread, the audio thread included. */
+    void queueImpulse (int mode) noexcept;
+
+    /** The settings the module asks for; write them from any thread. */
+    ConvolutionSettings& getRequestedSettings() noexcept { return requested; }
+
+    /** The settings of the last pass. */
+    const ConvolutionSettings& getAppliedSettings() const noexcept { return applied; }
+
+    /** One attempt at the busy flag; never waits. While the caller holds it,
+        no pass runs and the engine may process. */
+    bool tryAcquireBusy() noexcept;
+    void releaseBusy() noexcept;
+
+    /** Runs a pass when one is due: a queued impulse, requested settings that
+        differ from the applied ones, or a pass that has to be repeated. Only
+        while the caller holds busy (the module's synchronous update). Returns
+        whether a pass ran. */
+    bool runDuePass();
+
+    /** The engine, or null. Call it only while holding busy. */
+    quorinIf* getEngine() const noexcept { return engine; }
+
+    //==============================================================================
+    // Test hooks.
+
+    /** Waits until no pass runs and none is due; false on timeout. */
+    bool waitUntilIdle (int timeoutMs);
+
+    int64_t getCompletedPassCount() const noexcept { return completedPasses.load(); }
+    int64_t getPollCount() const noexcept { return polls.load(); }
+
+    //==============================================================================
+    void run() override;
+
+private:
+    bool isPassDue() const noexcept;
+    void applyReverbParameters (int queuedMode);
+    void handOverImpulse (int mode);
+
+    ConvolutionEngineFactory factory;
+    ImpulseTable impulses;
+
+    quorinIf* engine = nullptr;
+    ImpulseDecayRamp decayRamp;
+    ConvolutionSettings applied;
+    ConvolutionSettings requested;
+    std::atomic<bool> busy { false };
+    ImpulseRequestSlot request;
+
+    /** Set once the first engine exists; queueing is pointless before. */
+    std::atomic<bool> engineCreated { false };
+
+    /** Set when a pass had to stop early: the next poll runs it again. */
+    std::atomic<bool> passRepeatDue { false };
+
+    std::atomic<int64_t> completedPasses { 0 };
+    std::atomic<int64_t> polls { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolutionReverb)
+};
+
+} // namespace halcyra
