@@ -113,6 +113,8 @@ void PluginCore::reset()
 
 void PluginCore::prepare (RenderSpec& spec)
 {
+    preparedSpec = spec;
+
     for (auto& module : signalChain)
         module->prepare (spec);
 

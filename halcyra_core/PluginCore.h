@@ -47,6 +47,9 @@ public:
     /** The fader, for observing the fade state. */
     const MixFader& getMixFader() const noexcept { return mixFader; }
 
+    /** What the modules were last prepared with. */
+    const RenderSpec& getPreparedSpec() const noexcept { return preparedSpec; }
+
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void wireModules();
@@ -61,6 +64,7 @@ private:
     ImageManager imageManager;
     MixFader mixFader;
     juce::AudioBuffer<float> wetBuffer;
+    RenderSpec preparedSpec;
     // Held by pointer so that the destructor can remove it, and with it every
     // parameter callback, before the modules go.
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameters;

@@ -1,6 +1,9 @@
 #include "NuvraPlugin_Factory.h"
 
-#include "PolarityInverterModule.h"
+#include "Nuvra_EQModule.h"
+#include "Nuvra_GainModule.h"
+#include "Nuvra_ReverbModule.h"
+#include "Nuvra_WidthModule.h"
 
 namespace halcyra
 {
@@ -24,7 +27,11 @@ ProductInfo NuvraPlugin_Factory::createProductInfo()
 SignalChain NuvraPlugin_Factory::createSignalChain()
 {
     SignalChain chain;
-    chain.push_back (std::make_unique<PolarityInverterModule>());
+    chain.push_back (std::make_unique<Nuvra_GainModule> ("Input", "Input"));
+    chain.push_back (std::make_unique<Nuvra_ReverbModule>());
+    chain.push_back (std::make_unique<Nuvra_EQModule>());
+    chain.push_back (std::make_unique<Nuvra_WidthModule>());
+    chain.push_back (std::make_unique<Nuvra_GainModule> ("Output", "Output"));
     return chain;
 }
 

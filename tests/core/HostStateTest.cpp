@@ -101,10 +101,22 @@ TEST_F (HostStateTest, SavedBytesAreTheFrameworksBinaryXml)
     EXPECT_EQ (bytes[8 + n], 0);
 
     const auto text = juce::String::fromUTF8 (bytes + 8, (int) n);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Nuvra PresetLocation=\"\"><Parameters>"
-                                  "<PARAM id=\"GlobalBypass\" value=\"0.25\"/><PARAM id=\"GlobalMix\" value=\"0.300000011920929\"/>"
-                                  "<PARAM id=\"GlobalMixLock\" value=\"1.0\"/><PARAM id=\"GlobalUISize\" value=\"1.0\"/>"))
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Nuvra PresetLocation=\"\"><Parameters><PARAM id=\""))
         << text;
+    EXPECT_TRUE (text.contains ("<PARAM id=\"GlobalBypass\" value=\"0.25\"/><PARAM id=\"GlobalMix\" value=\"0.300000011920929\"/>"
+                                "<PARAM id=\"GlobalMixLock\" value=\"1.0\"/><PARAM id=\"GlobalUISize\" value=\"1.0\"/>"))
+        << text;
+
+    // A fresh tree lists its parameters in code-point order of their IDs.
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray ids;
+    for (auto* param : xml->getChildByName ("Parameters")->getChildIterator())
+        ids.add (param->getStringAttribute ("id"));
+    auto sorted = ids;
+    sorted.sort (false);
+    EXPECT_EQ (ids, sorted);
+    EXPECT_EQ (ids.size(), processor->getParameters().size());
 }
 
 TEST_F (HostStateTest, RoundTripRestoresEveryValueBitForBit)

@@ -1,11 +1,12 @@
 #include "support/AudioTestUtilities.h"
 
 #include "product/PluginProcessor.h"
-#include "product/PolarityInverterModule.h"
 
 #include "halcyra_core/CoreConstants.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -84,17 +85,17 @@ TEST (Processor, NonZeroBypassPassesTheBlockThroughUntouched)
     }
 }
 
-TEST (Processor, ProcessesThroughTheChainWhenNotBypassed)
+TEST (Processor, ProcessesThroughTheProductChainWhenNotBypassed)
 {
     HalcyraNuvraAudioProcessor processor;
+    EXPECT_EQ (processor.getCore().getSignalChain().size(), 5u);
     processor.prepareToPlay (48000.0, 256);
 
     auto buffer = ramp (2, 256);
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    // The stand-in chain inverts the wet signal; at full mix that is the output.
-    EXPECT_EQ (buffer.getSample (0, 10), -ramp (2, 256).getSample (0, 10));
+    EXPECT_FALSE (identical (buffer, ramp (2, 256)));
 }
 
 TEST (Processor, MonoLayoutStillPreparesAStereoCore)
@@ -107,15 +108,16 @@ TEST (Processor, MonoLayoutStillPreparesAStereoCore)
 
     processor.prepareToPlay (44100.0, 128);
 
-    auto& module = dynamic_cast<halcyra::PolarityInverterModule&> (*processor.getCore().getSignalChain()[0]);
-    EXPECT_EQ (module.getPreparedSpec().numChannels, 2);
-    EXPECT_EQ (module.getPreparedSpec().maxBlockSize, 128);
-    EXPECT_EQ (module.getPreparedSpec().sampleRate, 44100.0);
+    const auto& spec = processor.getCore().getPreparedSpec();
+    EXPECT_EQ (spec.numChannels, 2);
+    EXPECT_EQ (spec.maxBlockSize, 128);
+    EXPECT_EQ (spec.sampleRate, 44100.0);
 
     auto buffer = ramp (1, 128);
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
-    EXPECT_EQ (buffer.getSample (0, 5), -ramp (1, 128).getSample (0, 5));
+    for (int i = 0; i < 128; ++i)
+        ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
 }
 
 TEST (Processor, EmptyBlockLeavesTheBufferUnchanged)

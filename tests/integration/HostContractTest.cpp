@@ -31,7 +31,7 @@ TEST (HostContract, DescriptionNamesTheProduct)
     EXPECT_FALSE (description.isInstrument);
 }
 
-TEST (HostContract, ExposesTheGlobalParametersInOrder)
+TEST (HostContract, ExposesTheGlobalParametersFirst)
 {
     HostedPlugin plugin (48000.0, 512);
     ASSERT_TRUE (plugin.isLoaded());
@@ -50,7 +50,7 @@ TEST (HostContract, ExposesTheGlobalParametersInOrder)
     };
 
     const auto& parameters = plugin.get().getParameters();
-    ASSERT_EQ (parameters.size(), 4);
+    ASSERT_GE (parameters.size(), 4);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ (parameters[i]->getName (1024), expected[i].name);
@@ -79,10 +79,8 @@ TEST (HostContract, BypassPassesAudioThroughBitForBit)
     for (float bypass : { 1.0f, 0.3f })
     {
         HostedPlugin plugin (48000.0, 256);
-        ASSERT_TRUE (plugin.isLoaded());
-
-        auto warmUp = noise (2, 256, 1);
-        plugin.process (warmUp);
+        HostedPlugin neverBypassed (48000.0, 256);
+        ASSERT_TRUE (plugin.isLoaded() && neverBypassed.isLoaded());
 
         plugin.setParameter ("GlobalBypass", bypass);
         for (int block = 0; block < 4; ++block)
@@ -92,13 +90,17 @@ TEST (HostContract, BypassPassesAudioThroughBitForBit)
             EXPECT_TRUE (identical (buffer, noise (2, 256, 10 + block))) << bypass << " block " << block;
         }
 
-        // Back on: the very next block is fully wet (the stand-in chain inverts).
+        // Back on: the chain resumes where it stopped (here: untouched), and
+        // the very next block is processed at the full mix, with no ramp. It
+        // must equal the first block of an instance that was never bypassed.
         plugin.setParameter ("GlobalBypass", 0.0f);
-        auto buffer = noise (2, 256, 20);
-        plugin.process (buffer);
-        const auto input = noise (2, 256, 20);
-        for (int i = 0; i < 256; ++i)
-            ASSERT_EQ (buffer.getSample (0, i), -input.getSample (0, i)) << bypass << " sample " << i;
+        auto resumed = noise (2, 256, 20);
+        plugin.process (resumed);
+        auto fresh = noise (2, 256, 20);
+        neverBypassed.process (fresh);
+
+        EXPECT_FALSE (identical (resumed, noise (2, 256, 20))) << bypass;
+        EXPECT_TRUE (identical (resumed, fresh)) << bypass;
     }
 }
 

@@ -83,6 +83,8 @@ int RecordingEngine::Process (const float** input, float** output, int numSample
         if (configurationCalls.load() > 0)
             ++overlaps;
         ++audioBlocks;
+        if (input != nullptr && input[0] != nullptr)
+            lastFirstInputSample.store (input[0][0]);
         processing.store (false);
         return 0;
     }

@@ -39,6 +39,9 @@ public:
     int getAudioBlockCount() const noexcept { return audioBlocks.load(); }
     int getOverlapCount() const noexcept { return overlaps.load(); }
 
+    /** The first input sample of the last audio block. */
+    float getLastFirstInputSample() const noexcept { return lastFirstInputSample.load(); }
+
     int Initialize (int sampleRate, int numChannels, int blockSize) override;
     int Process (const float** input, float** output, int numSamples) override;
     int Reset() override;
@@ -74,6 +77,7 @@ private:
     std::atomic<bool> processing { false };
     std::atomic<int> overlaps { 0 };
     std::atomic<int> audioBlocks { 0 };
+    std::atomic<float> lastFirstInputSample { 0.0f };
 };
 
 } // namespace halcyra::test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace halcyra
+{
+
+/** The reverb modes in mode order: the mode parameter's choices, the mode
+    menu's items and the per-mode images follow it. Modes 0 and 1 are the
+    algorithmic reverbs, 2 to 22 the convolution modes ("Plate Long" comes
+    before "Plate Large" on purpose). */
+inline const juce::StringArray kNuvraImpulses {
+    "Matrix",         "Shimmer",     "Aircraft Hangar", "Canyon",        "Elevator",     "Gated",
+    "Hall Dark",      "Hall Linear", "Hall Long",       "Hall Short",    "Inverse",      "Lofi",
+    "Plate Long",     "Plate Large", "Plate Medium 1",  "Plate Medium 2", "Room Medium", "Room Small",
+    "Shadow",         "Sheet Metal", "Nuvra",           "Spring 1",      "Spring 2"
+};
+
+} // namespace halcyra

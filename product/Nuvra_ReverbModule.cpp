@@ -1,0 +1,300 @@
+#include "Nuvra_ReverbModule.h"
+
+#include "NuvraImpulses.h"
+
+#include "halcyra_core/ParameterFactory.h"
+#include "halcyra_core/effects/ModulationTargets.h"
+
+#include <cmath>
+
+namespace halcyra
+{
+
+namespace
+{
+    const juce::String kModuleId { "Nuvra" };
+    const juce::StringArray kFXModes { "Pitch", "Chorus", "Flanger", "Phaser" };
+
+    constexpr int kFirstConvolutionMode = ConvolutionReverb::kFirstConvolutionMode;
+    constexpr int kMaxEffectBlock = 16384;
+
+    /** A filter frequency in whole hertz, at most half the rate. */
+    float filterCutoff (float hertz, double sampleRate)
+    {
+        const int nyquist = static_cast<int> (sampleRate) / 2;
+        return static_cast<float> (juce::jlimit (0, nyquist, static_cast<int> (hertz)));
+    }
+} // namespace
+
+Nuvra_ReverbModule::Nuvra_ReverbModule()
+    : Nuvra_ReverbModule (ConvolutionEngineFactory {}, ConvolutionReverb::embeddedImpulseTable())
+{
+}
+
+Nuvra_ReverbModule::Nuvra_ReverbModule (ConvolutionEngineFactory engineFactory, ConvolutionReverb::ImpulseTable impulses)
+    : ModuleBase (kModuleId, kModuleId),
+      modeId (kModuleId + "Mode"),
+      impulseDecayId (kModuleId + "ImpulseDecay"),
+      loader (std::move (engineFactory), std::move (impulses))
+{
+}
+
+ParameterList Nuvra_ReverbModule::getParameterList()
+{
+    const auto& id = getModuleInfo().id;
+    ParameterList list;
+    list.add (createChoiceParameter (id + "Mode", "Mode", kNuvraImpulses, 0));
+    list.add (createContinuousParameter (id + "Decay", "Decay", { 0.0f, 1.0f }, 0.5f, Linear, NormalisedPercent));
+    list.add (createContinuousParameter (id + "ImpulseDecay", "Decay", { 0.0f, 1.0f }, 1.0f, Linear, NormalisedPercent));
+    list.add (createContinuousParameter (id + "Size", "Size", { 0.0f, 1.0f }, 0.5f, Linear, NormalisedPercent));
+    list.add (createContinuousParameter (id + "Predelay", "Predelay", { 0.0f, 250.0f }, 0.0f, Linear, Ms));
+    list.add (createContinuousParameter (id + "Damping", "Damping", { -1.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
+    list.add (createContinuousParameter (id + "Pitch", "Pitch", { -12.0f, 12.0f }, 0.0f, Linear, Semitones));
+    list.add (createBoolParameter (id + "FXPreReverb", "FXPreReverb", false));
+    list.add (createChoiceParameter (id + "FXMode", "FX Mode", kFXModes, 0));
+    list.add (createContinuousParameter (id + "FXRate", "FX Rate", { 0.05f, 5.0f }, 0.23f, Quadratic, Hz));
+    list.add (createContinuousParameter (id + "FXDepth", "FX Depth", { 0.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
+    list.add (createContinuousParameter (id + "Distortion", "Distortion", { 0.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
+    list.add (createContinuousParameter (id + "HPF", "HPF", { 10.0f, 22000.0f }, 10.0f, SynthFilter, Hz));
+    list.add (createContinuousParameter (id + "LPF", "LPF", { 10.0f, 22000.0f }, 22000.0f, SynthFilter, Hz));
+    list.add (createBoolParameter (id + "FilterPreReverb", "FilterPreReverb", false));
+    return list;
+}
+
+void Nuvra_ReverbModule::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    // May run on the audio thread (automation): nothing here waits or allocates.
+    if (parameterID == modeId)
+    {
+        loadImpulse (static_cast<int> (newValue));
+    }
+    else if (parameterID == impulseDecayId)
+    {
+        // A new decay needs the impulse decoded again.
+        loader.getRequestedSettings().setImpulseDecay (newValue);
+        if (getModuleInfo().parameterValues.size() == numParameters)
+            loadImpulse (static_cast<int> (value (mode)));
+    }
+}
+
+void Nuvra_ReverbModule::loadImpulse (int reverbMode) noexcept
+{
+    loader.queueImpulse (reverbMode);
+}
+
+void Nuvra_ReverbModule::prepare (RenderSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    preparedChannels = spec.numChannels;
+    preparedBlockSize = spec.maxBlockSize;
+
+    // Stops the loader, replaces and initialises the engine, restarts the loader.
+    loader.replaceEngine (spec.sampleRate, spec.numChannels, spec.maxBlockSize);
+
+    matrix.prepare (spec.sampleRate, spec.maxBlockSize);
+    shimmer.prepare (spec.sampleRate, spec.maxBlockSize);
+
+    pitchEffect.prepare (spec.sampleRate, spec.maxBlockSize);
+    chorusEffect.prepare (spec.sampleRate, spec.maxBlockSize);
+    flangerEffect.prepare (spec.sampleRate, spec.maxBlockSize);
+    phaserEffect.prepare (spec.sampleRate, spec.maxBlockSize);
+    effectBuffer.setSize (juce::jmax (0, spec.numChannels), juce::jmax (0, spec.maxBlockSize));
+    effectBuffer.clear();
+    depthFader.prepare (spec.sampleRate);
+
+    highPass.prepare (spec);
+    lowPass.prepare (spec);
+
+    distortionStage.prepare (spec);
+
+    updateParameters();
+    loadImpulse (static_cast<int> (value (mode)));
+}
+
+void Nuvra_ReverbModule::reset()
+{
+    matrix.reset();
+    shimmer.reset();
+
+    pitchEffect.reset();
+    chorusEffect.reset();
+    flangerEffect.reset();
+    phaserEffect.reset();
+
+    highPass.reset();
+    lowPass.reset();
+
+    distortionStage.reset();
+}
+
+void Nuvra_ReverbModule::updateParameters()
+{
+    const float dampingValue = value (damping);
+    const float predelayMs = value (predelay);
+    const float sizeValue = value (size);
+    const float rate = value (fxRate);
+    const float depth = value (fxDepth);
+
+    // Loader: what the next preparation pass builds the impulse with.
+    auto& requested = loader.getRequestedSettings();
+    requested.setImpulseDecay (value (impulseDecay));
+    requested.setStretch (juce::jlimit (0.5f, 1.5f, sizeValue + 0.5f));
+    requested.setPreDelayMs (static_cast<int32_t> (predelayMs));
+    const float openness = dampingValue > 0.0f ? 1.0f : dampingValue + 1.0f;
+    requested.setLowPassHz (openness * openness * openness * openness * 18000.0f + 2000.0f);
+    const float thinning = juce::jmax (0.0f, dampingValue);
+    requested.setHighPassHz (thinning * thinning * 750.0f + 10.0f);
+    requested.setReverse (false);
+
+    matrix.setPreDelaySeconds (predelayMs / 1000.0f);
+    matrix.setSize (sizeValue);
+    matrix.setDecay (value (decay));
+    matrix.setDamping (dampingValue);
+    matrix.setModulationRate (rate);
+    matrix.setModulationDepth (depth);
+
+    shimmer.setPreDelaySeconds (predelayMs / 1000.0f);
+    shimmer.setSizeStride (sizeValue * 10.0f);
+    shimmer.setDecay (juce::jlimit (0.001f, 1.0f, value (decay)));
+    shimmer.setPitchSemitones (value (pitch));
+    shimmer.setModulationRate (rate);
+    shimmer.setModulationDepth (depth);
+
+    pitchEffect.setTargets (modulationTargetsFor (ModulationEffectType::pitch, rate, depth));
+    chorusEffect.setTargets (modulationTargetsFor (ModulationEffectType::chorus, rate, depth));
+    flangerEffect.setTargets (modulationTargetsFor (ModulationEffectType::flanger, rate, depth));
+    phaserEffect.setTargets (modulationTargetsFor (ModulationEffectType::phaser, rate, depth));
+    phaserEffect.setStages (kPhaserStages);
+
+    highPass.setCutoff (filterCutoff (value (hpf), sampleRate));
+    lowPass.setCutoff (filterCutoff (value (lpf), sampleRate));
+
+    distortionStage.setAmount (value (distortion));
+}
+
+void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
+{
+    updateParameters();
+
+    const int reverbMode = static_cast<int> (value (mode));
+    const int effect = static_cast<int> (value (fxMode));
+    const float depth = value (fxDepth);
+    const bool effectFirst = isOn (fxPreReverb);
+    const bool filtersFirst = isOn (filterPreReverb);
+
+    distortionStage.process (buffer, info);
+
+    if (filtersFirst)
+        renderFilters (buffer, info);
+
+    if (effectFirst)
+        renderFX (reverbMode, effect, depth, buffer, info);
+
+    if (reverbMode == 1)
+        renderShimmer (buffer, info.numSamples);
+    else if (reverbMode == 0)
+        renderMatrix (buffer, info.numSamples);
+    else
+        renderConvolution (buffer, info);
+
+    previousMode = reverbMode;
+
+    if (! effectFirst)
+        renderFX (reverbMode, effect, depth, buffer, info);
+
+    if (! filtersFirst)
+        renderFilters (buffer, info);
+}
+
+void Nuvra_ReverbModule::renderFilters (juce::AudioBuffer<float>& buffer, RenderInfo& info)
+{
+    highPass.render (buffer, info);
+    lowPass.render (buffer, info);
+}
+
+void Nuvra_ReverbModule::renderMatrix (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    // Entering the mode starts from silence; this block runs with every
+    // control array at 0, the next one jumps to the targets.
+    if (previousMode != 0)
+        matrix.reset();
+
+    auto* right = buffer.getNumChannels() == 2 ? buffer.getWritePointer (1) : nullptr;
+    matrix.render (buffer.getWritePointer (0), right, numSamples);
+}
+
+void Nuvra_ReverbModule::renderShimmer (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (previousMode != 1)
+        shimmer.reset();
+
+    auto* right = buffer.getNumChannels() == 2 ? buffer.getWritePointer (1) : nullptr;
+    shimmer.render (buffer.getWritePointer (0), right, numSamples);
+}
+
+void Nuvra_ReverbModule::renderConvolution (juce::AudioBuffer<float>& buffer, RenderInfo& info)
+{
+    // While the loader prepares an impulse the block passes without reverb.
+    if (! loader.tryAcquireBusy())
+        return;
+
+    if (info.synchronousUpdate)
+        loader.runDuePass();
+
+    if (auto* engine = loader.getEngine())
+    {
+        const int numSamples = info.numSamples;
+        const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels, 2);
+        const float gain = std::pow (10.0f, ConvolutionReverb::kInputGainDecibels / 20.0f);
+
+        std::array<const float*, 2> input {};
+        std::array<float*, 2> output {};
+        for (int c = 0; c < numChannels; ++c)
+        {
+            output[static_cast<size_t> (c)] = buffer.getWritePointer (c);
+            input[static_cast<size_t> (c)] = output[static_cast<size_t> (c)];
+            juce::FloatVectorOperations::multiply (output[static_cast<size_t> (c)], gain, numSamples);
+        }
+
+        engine->Process (input.data(), output.data(), numSamples);
+    }
+
+    loader.releaseBusy();
+}
+
+void Nuvra_ReverbModule::renderFX (int reverbMode, int effect, float depth, juce::AudioBuffer<float>& buffer, RenderInfo& info)
+{
+    // "Pitch" is not applied to the algorithmic reverbs.
+    if (reverbMode < kFirstConvolutionMode && effect == 0)
+        return;
+
+    // Checked before any vector is written: the effects' work arrays hold
+    // 16384 samples, their control vectors the prepared maximum.
+    const int numSamples = info.numSamples;
+    if (numSamples > kMaxEffectBlock || numSamples > preparedBlockSize
+        || buffer.getNumSamples() > effectBuffer.getNumSamples() || buffer.getNumChannels() > effectBuffer.getNumChannels())
+        return;
+
+    const int numChannels = juce::jmin (buffer.getNumChannels(), effectBuffer.getNumChannels());
+    for (int c = 0; c < numChannels; ++c)
+        effectBuffer.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+    float* left = effectBuffer.getWritePointer (0);
+    float* right = numChannels == 2 ? effectBuffer.getWritePointer (1) : nullptr;
+    const int mixSteps = effectBuffer.getNumSamples();
+
+    switch (effect)
+    {
+        case 0: pitchEffect.process (left, right, numSamples, mixSteps); break;
+        case 1: chorusEffect.process (left, right, numSamples, mixSteps); break;
+        case 2: flangerEffect.process (left, right, numSamples, mixSteps); break;
+        case 3: phaserEffect.process (left, right, numSamples, mixSteps); break;
+        default: break; // no effect: the copy stays as it is
+    }
+
+    // The blend reaches 100 % at a depth of 0.25.
+    depthFader.setMix (depth < 0.25f ? 4.0f * depth : 1.0f);
+    depthFader.render (buffer, buffer, effectBuffer, info);
+}
+
+} // namespace halcyra

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Nuvra_Distortion.h"
+
+#include "halcyra_core/ModuleBase.h"
+#include "halcyra_core/MixFader.h"
+#include "halcyra_core/dsp/Tessival_MatrixReverb.h"
+#include "halcyra_core/dsp/Tessival_ShimmerReverb.h"
+#include "halcyra_core/effects/ChorusEffect.h"
+#include "halcyra_core/effects/FlangerEffect.h"
+#include "halcyra_core/effects/PhaserEffect.h"
+#include "halcyra_core/effects/PitchEffect.h"
+#include "halcyra_core/filters/SVFilter.h"
+#include "halcyra_core/reverb/ConvolutionReverb.h"
+
+namespace halcyra
+{
+
+/** The reverb module: distortion, a high-pass/low-pass pair, one of four
+    modulation effects and the reverb of the selected mode — "Matrix",
+    "Shimmer", or one of the convolution modes, whose impulse responses the
+    loader prepares on a thread of its own. The filters and the effect can
+    each sit before or after the reverb.
+
+    render never waits: the convolution path tries the loader's busy flag once
+    and lets the block pass without reverb while a preparation runs, and a
+    mode change only queues the new impulse.
+*/
+class Nuvra_ReverbModule : public ModuleBase
+{
+public:
+    /** The parameters, in list order. */
+    enum Parameter
+    {
+        mode,
+        decay,
+        impulseDecay,
+        size,
+        predelay,
+        damping,
+        pitch,
+        fxPreReverb,
+        fxMode,
+        fxRate,
+        fxDepth,
+        distortion,
+        hpf,
+        lpf,
+        filterPreReverb,
+        numParameters
+    };
+
+    Nuvra_ReverbModule();
+
+    /** For tests: the loader's engine factory and impulse table. */
+    Nuvra_ReverbModule (ConvolutionEngineFactory engineFactory, ConvolutionReverb::ImpulseTable impulses);
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    ParameterList getParameterList() override;
+    void reset() override;
+    void prepare (RenderSpec& spec) override;
+    void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;
+
+    /** Turns the current parameter values into targets. */
+    void updateParameters();
+
+    /** Queues the embedded impulse of a convolution mode for the loader. */
+    void loadImpulse (int reverbMode) noexcept;
+
+    /** Runs the selected modulation effect on the block and blends it in by
+        the depth. */
+    void renderFX (int reverbMode, int effect, float depth, juce::AudioBuffer<float>& buffer, RenderInfo& info);
+
+    ConvolutionReverb& getLoader() noexcept { return loader; }
+    const Tessival_MatrixReverb& getMatrix() const noexcept { return matrix; }
+
+private:
+    float value (Parameter p) const { return parameterValue (static_cast<size_t> (p)); }
+    bool isOn (Parameter p) const { return value (p) != 0.0f; }
+
+    void renderFilters (juce::AudioBuffer<float>& buffer, RenderInfo& info);
+    void renderMatrix (juce::AudioBuffer<float>& buffer, int numSamples);
+    void renderShimmer (juce::AudioBuffer<float>& buffer, int numSamples);
+    void renderConvolution (juce::AudioBuffer<float>& buffer, RenderInfo& info);
+
+    // Built once: comparing against them allocates nothing on the audio thread.
+    const juce::String modeId;
+    const juce::String impulseDecayId;
+
+    Tessival_MatrixReverb matrix;
+    Tessival_ShimmerReverb shimmer;
+    ConvolutionReverb loader;
+    int previousMode = 0;
+
+    PitchEffect pitchEffect;
+    ChorusEffect chorusEffect;
+    FlangerEffect flangerEffect;
+    PhaserEffect phaserEffect;
+    MixFader depthFader;
+    juce::AudioBuffer<float> effectBuffer;
+
+    SVFilter highPass { SVFilter::highPass };
+    SVFilter lowPass { SVFilter::lowPass };
+
+    Nuvra_Distortion distortionStage;
+
+    double sampleRate = 44100.0;
+    int preparedChannels = 0;
+    int preparedBlockSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Nuvra_ReverbModule)
+};
+
+} // namespace halcyra
