@@ -3,6 +3,9 @@
 #include "support/TestProcessor.h"
 
 #include "product/Nuvra_ReverbModule.h"
+#include "support/AudioTestUtilities.h"
+
+#include "halcyra_core/effects/ModulationTargets.h"
 
 #include "halcyra_core/PluginCore.h"
 
@@ -248,6 +251,184 @@ TEST_F (ReverbModuleTest, DestroyingAPreparedModuleStopsTheLoaderFirst)
     const auto operations = engines.journal.operationsSince (0);
     ASSERT_FALSE (operations.empty());
     EXPECT_EQ (operations.back(), "destroy");
+}
+
+//==============================================================================
+// Order of the stages, against the stages composed by hand.
+
+/** The module's stages, run by hand in a given order with the module's
+    targets at default settings but Decay, FXMode/FXDepth and HPF. */
+class HandComposedChain
+{
+public:
+    HandComposedChain (double sampleRate, int maxBlockSize, float decay, float highPassHz)
+    {
+        RenderSpec spec { sampleRate, 2, maxBlockSize };
+        distortion.prepare (spec);
+        distortion.setAmount (0.0f);
+        highPass.prepare (spec);
+        lowPass.prepare (spec);
+        highPass.setCutoff (highPassHz);
+        lowPass.setCutoff (22000.0f);
+        matrix.prepare (sampleRate, maxBlockSize);
+        chorus.prepare (sampleRate, maxBlockSize);
+        effectBuffer.setSize (2, maxBlockSize);
+        depthFader.prepare (sampleRate);
+        matrixDecay = decay;
+    }
+
+    void render (juce::AudioBuffer<float>& buffer, int numSamples, bool effectFirst, bool filtersFirst, bool runEffect, float depth)
+    {
+        RenderInfo info { numSamples, false };
+
+        matrix.setPreDelaySeconds (0.0f);
+        matrix.setSize (0.5f);
+        matrix.setDecay (matrixDecay);
+        matrix.setDamping (0.0f);
+        matrix.setModulationRate (0.23f);
+        matrix.setModulationDepth (depth);
+        chorus.setTargets (modulationTargetsFor (ModulationEffectType::chorus, 0.23f, depth));
+
+        distortion.process (buffer, info);
+        if (filtersFirst)
+            filters (buffer, info);
+        if (effectFirst && runEffect)
+            effect (buffer, info, depth);
+        matrix.render (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        if (! effectFirst && runEffect)
+            effect (buffer, info, depth);
+        if (! filtersFirst)
+            filters (buffer, info);
+    }
+
+private:
+    void filters (juce::AudioBuffer<float>& buffer, RenderInfo& info)
+    {
+        highPass.render (buffer, info);
+        lowPass.render (buffer, info);
+    }
+
+    void effect (juce::AudioBuffer<float>& buffer, RenderInfo& info, float depth)
+    {
+        for (int c = 0; c < 2; ++c)
+            effectBuffer.copyFrom (c, 0, buffer, c, 0, info.numSamples);
+        chorus.process (effectBuffer.getWritePointer (0), effectBuffer.getWritePointer (1), info.numSamples, effectBuffer.getNumSamples());
+        depthFader.setMix (depth < 0.25f ? 4.0f * depth : 1.0f);
+        depthFader.render (buffer, buffer, effectBuffer, info);
+    }
+
+    Nuvra_Distortion distortion;
+    SVFilter highPass { SVFilter::highPass };
+    SVFilter lowPass { SVFilter::lowPass };
+    Tessival_MatrixReverb matrix;
+    ChorusEffect chorus;
+    juce::AudioBuffer<float> effectBuffer;
+    MixFader depthFader;
+    float matrixDecay = 0.0f;
+};
+
+TEST_F (ReverbModuleTest, StagesRunInTheSpecifiedOrder)
+{
+    constexpr int kBlock = 256;
+    struct Case
+    {
+        bool effectFirst, filtersFirst;
+        int effect;
+        float depth;
+        bool effectRuns;
+    };
+    const Case cases[] = {
+        { false, false, 1, 0.25f, true },
+        { true, false, 1, 0.25f, true },
+        { false, true, 1, 0.25f, true },
+        { true, true, 1, 0.25f, true },
+        { false, false, 0, 1.0f, false }, // "Pitch" is never applied to the algorithmic reverbs
+        { true, true, 0, 1.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SetUp();
+        set ("NuvraMode", 0.0f);
+        set ("NuvraDecay", 0.0f);
+        set ("NuvraHPF", 5000.0f);
+        set ("NuvraFXMode", (float) c.effect);
+        set ("NuvraFXDepth", c.depth);
+        set ("NuvraFXPreReverb", c.effectFirst ? 1.0f : 0.0f);
+        set ("NuvraFilterPreReverb", c.filtersFirst ? 1.0f : 0.0f);
+        prepare (44100.0, kBlock);
+
+        // The HPF parameter's mapping lands just beside 5000 Hz: compose
+        // with the cutoff the module really uses.
+        const float highPassHz = std::floor (core->getParameterTree().getRawParameterValue ("NuvraHPF")->load());
+        HandComposedChain byHand (44100.0, kBlock, 0.0f, highPassHz);
+
+        for (int block = 0; block < 3; ++block)
+        {
+            auto input = test::noise (2, kBlock, 40 + block);
+            buffer.makeCopyOf (input);
+            RenderInfo info { kBlock, false };
+            module().render (buffer, info);
+
+            auto expected = input;
+            byHand.render (expected, kBlock, c.effectFirst, c.filtersFirst, c.effectRuns, c.depth);
+
+            ASSERT_TRUE (test::identical (buffer, expected))
+                << "effect first " << c.effectFirst << ", filters first " << c.filtersFirst << ", effect " << c.effect << ", block " << block;
+        }
+    }
+}
+
+TEST_F (ReverbModuleTest, EffectDepthBlendsTheEffectIntoTheBlock)
+{
+    constexpr int kBlock = 128;
+    prepare (44100.0, kBlock);
+    const auto input = test::noise (2, kBlock, 7);
+    RenderInfo info { kBlock, false };
+
+    // Depth 0 in a convolution mode: unchanged, though the effect runs.
+    buffer.makeCopyOf (input);
+    module().renderFX (2, 1, 0.0f, buffer, info);
+    EXPECT_TRUE (test::identical (buffer, input));
+
+    // Depth 0.125 on a fresh module: half effect result, half input.
+    SetUp();
+    prepare (44100.0, kBlock);
+    module().updateParameters(); // the effects' targets, as every block
+    buffer.makeCopyOf (input);
+    module().renderFX (2, 2, 0.125f, buffer, info);
+
+    FlangerEffect flanger;
+    flanger.prepare (44100.0, kBlock);
+    flanger.setTargets (modulationTargetsFor (ModulationEffectType::flanger, 0.23f, 0.0f));
+    auto effectResult = input;
+    flanger.process (effectResult.getWritePointer (0), effectResult.getWritePointer (1), kBlock, kBlock);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kBlock; ++i)
+            ASSERT_FLOAT_EQ (buffer.getSample (c, i), effectResult.getSample (c, i) * 0.5f + input.getSample (c, i) * 0.5f) << i;
+}
+
+TEST_F (ReverbModuleTest, EveryEntryIntoMatrixStartsFromSilence)
+{
+    prepare (44100.0, 256);
+    set ("NuvraDecay", 0.9f);
+    renderBlock (256);
+    renderBlock (256);
+    ASSERT_GT (module().getMatrix().getFeedbackValues()[0], 0.0f);
+
+    // 0 -> 1 -> 0, twice: each entry into Matrix runs its first block without
+    // feedback, the next one with it.
+    for (int round = 0; round < 2; ++round)
+    {
+        set ("NuvraMode", 1.0f);
+        renderBlock (256);
+        set ("NuvraMode", 0.0f);
+        renderBlock (256);
+        EXPECT_EQ (module().getMatrix().getFeedbackValues()[0], 0.0f) << round;
+        renderBlock (256);
+        EXPECT_GT (module().getMatrix().getFeedbackValues()[0], 0.0f) << round;
+    }
 }
 
 } // namespace
