@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace halcyra::presets
+{
+
+/** One factory preset: the reverb mode it is made for and the parameters it
+    moves away from their defaults, in plain units (dB, ms, Hz, a choice
+    index, 0 or 1 for a switch). */
+struct FactoryPreset
+{
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
+
+    juce::String name; // the file name without its extension
+    juce::String mode; // one of kNuvraImpulses
+    std::vector<Setting> settings;
+};
+
+} // namespace halcyra::presets
