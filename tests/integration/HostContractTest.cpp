@@ -72,6 +72,8 @@ TEST (HostContract, StoredUISizeBecomesTheDefault)
     HostedPlugin plugin (48000.0, 512);
     ASSERT_TRUE (plugin.isLoaded());
     EXPECT_FLOAT_EQ (plugin.parameter ("GlobalUISize")->getDefaultValue(), 1.0f); // index 2 of 0..2
+
+    halcyra::test::TemporaryUserFolders::clearCurrent(); // leave no preference behind
 }
 
 TEST (HostContract, BypassPassesAudioThroughBitForBit)

@@ -1,0 +1,112 @@
+#include "WatchedAutomation.h"
+
+#include "support/AudioTestUtilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+namespace halcyra::test
+{
+
+namespace
+{
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+} // namespace
+
+WatchedAutomation::WatchedAutomation (juce::AudioProcessor& processorToRun,
+                                      juce::AudioProcessorParameter& modeParameter,
+                                      juce::AudioProcessorParameter& impulseDecayParameter,
+                                      Settings runSettings)
+    : processor (processorToRun),
+      mode (modeParameter),
+      impulseDecay (impulseDecayParameter),
+      settings (runSettings)
+{
+}
+
+WatchedAutomation::~WatchedAutomation()
+{
+    // A hung block never gets here: the watchdog has ended the process.
+    if (processingThread.joinable())
+        processingThread.join();
+    if (watchdogThread.joinable())
+        watchdogThread.join();
+}
+
+void WatchedAutomation::start()
+{
+    processingThread = std::thread ([this] { render(); });
+    watchdogThread = std::thread ([this] { watch(); });
+}
+
+bool WatchedAutomation::waitForEnd (int timeoutMs)
+{
+    return finishedEvent.wait (timeoutMs);
+}
+
+void WatchedAutomation::render()
+{
+    const auto input = noise (2, settings.blockSize, 77);
+    juce::AudioBuffer<float> buffer (2, settings.blockSize);
+    juce::MidiBuffer midi;
+
+    constexpr int numModes = static_cast<int> (std::size (kModeCycle));
+    const float impulseDecays[] = { 1.0f, 0.55f, 0.2f, 0.8f };
+    const auto endMs = nowMs() + settings.seconds * 1000.0;
+
+    for (juce::int64 block = 0; nowMs() < endMs; ++block)
+    {
+        // A different value every block: each one reaches the reverb module's
+        // listener on this thread, inside processBlock.
+        mode.setValueNotifyingHost (static_cast<float> (kModeCycle[block % numModes]) / 22.0f);
+        impulseDecay.setValueNotifyingHost (impulseDecays[block % 4]);
+
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input, c, 0, settings.blockSize);
+
+        blockStartedMs = nowMs();
+        processor.processBlock (buffer, midi);
+        blockStartedMs = -1.0;
+
+        juce::int64 nonFinite = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < settings.blockSize; ++i)
+                if (! std::isfinite (buffer.getSample (c, i)))
+                    ++nonFinite;
+        nonFiniteSamples += nonFinite;
+        ++blocks;
+    }
+
+    finished = true;
+    finishedEvent.signal();
+}
+
+void WatchedAutomation::watch()
+{
+    while (! finished.load())
+    {
+        const auto started = blockStartedMs.load();
+        if (started >= 0.0 && nowMs() - started > settings.hangLimitMs)
+        {
+            // The processing thread cannot be stopped, and the message thread
+            // may be stuck with it: report and end the process from here.
+            ADD_FAILURE() << "processBlock of block " << blocks.load() << " has not returned within "
+                          << settings.hangLimitMs << " ms";
+            std::fflush (stdout);
+            std::fflush (stderr);
+            std::_Exit (EXIT_FAILURE);
+        }
+        finishedEvent.wait (20);
+    }
+}
+
+} // namespace halcyra::test

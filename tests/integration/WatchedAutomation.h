@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <thread>
+
+namespace halcyra::test
+{
+
+/** Renders blocks on a processing thread of its own for a set time and,
+    before every block, automates the reverb mode (cycling through convolution
+    modes) and the impulse decay, as a host's automation does on its audio
+    thread. A watchdog thread ends the test process with a failure as soon as
+    one block has not returned within the hang limit: a block that waits for
+    the impulse loader would otherwise hang the test run, or deadlock it with
+    the message thread.
+
+    The message thread stays free for the test's own changes while the run
+    goes on; poll isRunning() or waitForEnd() there. */
+class WatchedAutomation
+{
+public:
+    struct Settings
+    {
+        double seconds = 10.0;
+        int blockSize = 512;
+        int hangLimitMs = 1000;
+    };
+
+    WatchedAutomation (juce::AudioProcessor& processor,
+                       juce::AudioProcessorParameter& mode,
+                       juce::AudioProcessorParameter& impulseDecay,
+                       Settings settings);
+    ~WatchedAutomation();
+
+    void start();
+
+    bool isRunning() const noexcept { return ! finished.load(); }
+
+    /** Waits up to timeoutMs for the run to end; true when it has. */
+    bool waitForEnd (int timeoutMs);
+
+    juce::int64 getBlockCount() const noexcept { return blocks.load(); }
+    juce::int64 getNonFiniteSampleCount() const noexcept { return nonFiniteSamples.load(); }
+
+    /** The reverb modes the automation cycles through; "Hall Long" is 8. */
+    static constexpr int kModeCycle[] = { 8, 2, 13, 6, 21, 17, 10 };
+
+private:
+    void render();
+    void watch();
+
+    juce::AudioProcessor& processor;
+    juce::AudioProcessorParameter& mode;
+    juce::AudioProcessorParameter& impulseDecay;
+    const Settings settings;
+
+    std::atomic<double> blockStartedMs { -1.0 };
+    std::atomic<juce::int64> blocks { 0 };
+    std::atomic<juce::int64> nonFiniteSamples { 0 };
+    std::atomic<bool> finished { false };
+    juce::WaitableEvent finishedEvent { true };
+
+    std::thread processingThread;
+    std::thread watchdogThread;
+};
+
+} // namespace halcyra::test
