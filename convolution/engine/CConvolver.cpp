@@ -1,5 +1,7 @@
 #include "engine/CConvolver.h"
 
+#include "engine/quorinStageFlags.h"
+
 #include "resample/Resample.h"
 #include "vecf/CvecfFFT_If.h"
 #include "vecf/vecAllocator.h"
@@ -14,31 +16,6 @@
 namespace
 {
 constexpr std::size_t kConvAlignment = 8;
-
-// Preparation stages that are due (bits of m_iDirtyFlags).
-enum StageFlags
-{
-    kStageLengthAdaptation = 0x001,
-    kStageReversal = 0x002,
-    kStageERStretch = 0x004,
-    kStageLRStretch = 0x008,
-    kStageERFilter = 0x010,
-    kStageLRFilter = 0x020,
-    kStageEnvelope = 0x040,
-    kStageBlockSize = 0x080,
-    kStageMerge = 0x100,
-    kStageAnalysis = 0x200
-};
-
-// The stages each setting makes due: its own stage and every later one that
-// works on its result.
-constexpr int kMarksSplitOrCrossfade = kStageMerge | kStageEnvelope;
-constexpr int kMarksERStretch = kStageERStretch | kStageERFilter | kMarksSplitOrCrossfade;
-constexpr int kMarksLRStretch = kStageLRStretch | kStageLRFilter | kMarksSplitOrCrossfade;
-constexpr int kMarksProcessingRate = kMarksERStretch | kMarksLRStretch;
-constexpr int kMarksReverse = kStageReversal | kMarksProcessingRate;
-constexpr int kMarksThreshold = kStageAnalysis | kStageLengthAdaptation | kMarksReverse;
-constexpr int kMarksBlockSize = kStageBlockSize | kMarksSplitOrCrossfade;
 
 constexpr float kThresholdOffDb = -96.0f;
 // -96 dB as a linear amplitude.
@@ -81,6 +58,10 @@ CConvolver::~CConvolver()
 {
     // A running Process block finishes before anything it reads goes away.
     m_ProcessGate.BeginPreparation();
+    if (m_pStretcher != nullptr)
+        CTimeStretchMCIf::DestroyInstance(m_pStretcher);
+    DestroyAllFilters();
+    FreeEnvelope();
     DestroyRealtimeResamplers();
     FreeStoredImpulse();
     FreeIRBlockBuffers();
@@ -437,8 +418,13 @@ int CConvolver::SetParameter(int id, float value)
         case kQuorinSplit:
             if (value >= 0.0f && value <= 1.0f)
             {
-                m_iSplit = static_cast<int>(static_cast<float>(m_iProcessedLength) * value / m_fProcRate * m_fHostRate +
-                                            0.5f);
+                // A point of the processed impulse, back through the early
+                // stretch and the reversal into the stored impulse.
+                const float earlyStretch = m_fERStretch * m_fProcRate / m_fHostRate;
+                float split = static_cast<float>(m_iProcessedLength) * value / earlyStretch;
+                if (m_bSplitReversed)
+                    split = static_cast<float>(m_iAdaptedLength) - split;
+                m_iSplit = static_cast<int>(split + static_cast<float>(m_iAdaptedStart) + 0.5f);
                 m_iDirtyFlags |= kMarksSplitOrCrossfade;
             }
             return kQuorinNoError;
@@ -573,7 +559,7 @@ float CConvolver::GetParameter(int id)
     case kQuorinSplit:
         if (m_iProcessedLength == 0)
             return 0.0f;
-        return static_cast<float>(m_iSplit) * m_fERStretch * m_fProcRate / m_fHostRate /
+        return static_cast<float>(GetWorkingSplit(m_bSplitReversed)) * m_fERStretch * m_fProcRate / m_fHostRate /
                static_cast<float>(m_iProcessedLength);
     case kQuorinMix:
         return m_fMix.load(std::memory_order_relaxed);
@@ -628,51 +614,4 @@ int CConvolver::SetStretchnPitch(float stretch, float pitch, _IRPart_ part)
         }
         return kQuorinNoError;
     });
-}
-
-// ---------------------------------------------------------------------------
-// Impulse
-
-// Impulse preparation, filters and the envelope are not available yet: these
-// report "not ready" and change nothing.
-
-int CConvolver::SetImpulseResponse(const float** /*impulse*/, int /*length*/, int /*numChannels*/,
-                                   int /*sampleRate*/)
-{
-    return kQuorinNotReady;
-}
-
-int CConvolver::ApplyParameterChanges(void (* /*callback*/)(void*), void* /*user*/)
-{
-    return kQuorinNotReady;
-}
-
-int CConvolver::CreateFilter(void** /*handle*/, _FilterTypes_ /*type*/, _IRPart_ /*part*/)
-{
-    return kQuorinNotReady;
-}
-
-int CConvolver::DestroyFilter(void** /*handle*/)
-{
-    return kQuorinNotReady;
-}
-
-int CConvolver::SetFilterParameter(void* /*handle*/, float /*frequency*/, float /*gainDb*/, float /*q*/)
-{
-    return kQuorinNotReady;
-}
-
-int CConvolver::GetFilterParameter(void* /*handle*/, float* /*frequency*/, float* /*gainDb*/, float* /*q*/)
-{
-    return kQuorinNotReady;
-}
-
-int CConvolver::SetEnvelope(_EnvelopePoint_** /*points*/, int /*count*/)
-{
-    return kQuorinNotReady;
-}
-
-int CConvolver::GetEnvelope(_EnvelopePoint_** /*points*/)
-{
-    return kQuorinNotReady;
 }

@@ -3,6 +3,9 @@
 #include "engine/CProcessGate.h"
 #include "engine/CRingBuffer.h"
 #include "engine/quorinIf.h"
+#include "engine/quorinPreparationStages.h"
+#include "filter/CEqIf.h"
+#include "timestretch/CTimeStretchMCIf.h"
 
 #include <atomic>
 #include <cstddef>
@@ -58,6 +61,11 @@ private:
     static constexpr int kMaxRateReduction = 8;
     // m_pfWork0: the padded chunk below this offset, inverse transforms from it on.
     static constexpr int kWorkSplit = 32768;
+    // Impulse channels the preparation handles (its per-channel pointer lists).
+    static constexpr int kMaxIRChannels = 8;
+    static constexpr int kNumFilterSlots = 10;
+    // Output frames the time-stretch kit writes per call.
+    static constexpr int kStretchBlock = 256;
 
     CConvolver();
     // Second construction phase: the scratch buffers. 0 or 1000001.
@@ -83,18 +91,49 @@ private:
     void WriteSilence(float** output, int numSamples) const;
 
     // Preparation tail. ApplyBlockSize restarts the convolution history and
-    // lays out the partitions for m_iIRLength and the block size; 0 or
-    // 1000001. PublishProcessedImpulse turns the processed impulse (`length`
-    // samples per impulse channel, at the processing rate) into the partition
-    // spectra, sets the gain target and the output head start and leaves it
-    // pending for Process; 0 or 5000003 for a length below 1. Both run while
-    // the process gate is held in "preparing".
+    // lays out the partitions for m_iIRLength and the block size (keeping a
+    // layout made for both); 0 or 1000001. PublishProcessedImpulse turns the
+    // processed impulse (`length` samples per impulse channel, at the
+    // processing rate) into the partition spectra, sets the gain target and
+    // the output head start and leaves it pending for Process; 0 or 5000003
+    // for a length below 1. Both run while the process gate is held in
+    // "preparing".
     int ApplyBlockSize(int blockSize);
     int PublishProcessedImpulse(const float* const* impulse, int length);
     // An impulse that is already processed and at the processing rate, as a
     // preparation would leave it; storedLength (when larger than 0) sizes the
     // layout instead of length. Reached through CConvolverSeam.
     int LoadProcessedImpulse(const float* const* impulse, int length, int numChannels, int storedLength);
+
+    // Impulse storage and preparation.
+    int StoreImpulse(const float* const* impulse, int length);
+    int StoreConvertedImpulse(const float* const* impulse, int length, float sampleRate);
+    int AllocStoredImpulse(int expectedLength);
+    void ResetImpulseSettings();
+    int RunPreparation();
+    // The split in the adapted impulse, mirrored when it is reversed.
+    int GetWorkingSplit(int reversed) const;
+    void ApplyDecayTimeRule(int split);
+
+    // Stages. Each defines all m_iWorkLength samples of its destination set.
+    // AnalyzeImpulseResponse and ApplyTimeStretching give 0 or 1000001.
+    int AnalyzeImpulseResponse(int numChannels);
+    void ApplyLengthAdaptation(float** dst, const float* const* src, int start, int end, int numChannels);
+    void ApplyReversal(float** set);
+    int ApplyTimeStretching(float** dst, const float* const* src, float stretch, float pitch);
+    // One kit call, its block written to the set at `block` as far as it fits.
+    int StretchInto(float** dst, const float* const* input, int frames, long block);
+    void ApplyFiltering(float** dst, const float* const* src, quorin::CEqIf* const* slots);
+    void ApplyERLRMerge(float** dst, const float* const* early, const float* const* late, int numChannels,
+                        int split);
+    void ApplyEnvelope(float** dst, const float* const* src, int numChannels);
+
+    // Filter slots and the envelope.
+    int IsValidFilterHandle(void* handle) const;
+    // The flags a change to a filter in this slot marks.
+    int GetFilterMarks(void* handle) const;
+    void DestroyAllFilters();
+    void FreeEnvelope();
 
     // Partition layout and transforms.
     int AllocIRBlockBuffers(int impulseLength, int blockSize);
@@ -175,7 +214,10 @@ private:
     std::atomic<int> m_bMonoInput{0};
     int m_bReverse = 0;
     int m_bSplitReversed = 0;
+    // Always in the coordinates of the stored, unreversed impulse.
     int m_iSplit = 0;
+    _EnvelopePoint_* m_pEnvelope = nullptr;
+    int m_iNumEnvelopePoints = 0;
     float** m_ppfIR = nullptr;
     float** m_ppfIRSpectra = nullptr;
     float** m_ppfOutAccum = nullptr;
@@ -189,6 +231,9 @@ private:
     CRingBuffer<float>** m_ppInRing = nullptr;
     CRingBuffer<float>** m_ppDryRing = nullptr;
     CRingBuffer<float>** m_ppOutRing = nullptr;
+    CTimeStretchMCIf* m_pStretcher = nullptr;
+    quorin::CEqIf* m_apERFilters[kNumFilterSlots] = {};
+    quorin::CEqIf* m_apLRFilters[kNumFilterSlots] = {};
     void** m_ppOutResampler = nullptr;
     void** m_ppInResampler = nullptr;
     // Ready, pending and preparing, and the in-process flag.
@@ -203,8 +248,15 @@ private:
     int m_iMaxPartLength = kMaxBlockSize;
     CvecfFFT_If** m_ppFFT = nullptr;
     int m_iNumLevels = 1;
+    // Impulse length the partition layout was made for.
+    int m_iLayoutLength = 0;
     // Set by a successful Initialize: rings and per-channel arrays exist.
     int m_bInitialized = 0;
+    // First stored sample that the last length adaptation kept: with
+    // m_iAdaptedLength it converts m_iSplit into the adapted impulse.
+    int m_iAdaptedStart = 0;
+    // Seconds each stage of the last preparation took.
+    double m_adStageSeconds[kNumPreparationStages] = {};
 
     // Work counters of the audio thread, read by the tests between calls.
     long m_lCoreRuns = 0;           // convProcessCore calls

@@ -160,17 +160,23 @@ int CConvolver::ApplyBlockSize(int blockSize)
     // everything released here.
     Reset();
     const int blockLength = RoundUpToPowerOfTwo(std::max(1, std::min(blockSize, kMaxBlockSize)));
+    const int layoutLength = std::max(1, m_iIRLength);
+    // The layout for this block size and impulse length is there already:
+    // the reset has restarted its history, and the spectra are rewritten.
+    if (blockLength == m_iBlockSize && m_iNumPartitions > 0 && layoutLength == m_iLayoutLength)
+        return kQuorinNoError;
     m_iMaxPartLength = std::min(8 * blockLength, kMaxBlockSize);
     FreeIRBlockBuffers();
     FreeBlockSizeBuffers();
     m_iBlockSize = blockLength;
     if (AllocBlockSizeBuffers(blockLength) != kQuorinNoError ||
-        AllocIRBlockBuffers(std::max(1, m_iIRLength), blockLength) != kQuorinNoError)
+        AllocIRBlockBuffers(layoutLength, blockLength) != kQuorinNoError)
     {
         FreeIRBlockBuffers();
         FreeBlockSizeBuffers();
         return kQuorinOutOfMemory;
     }
+    m_iLayoutLength = layoutLength;
     return kQuorinNoError;
 }
 
@@ -249,6 +255,7 @@ int CConvolver::LoadProcessedImpulse(const float* const* impulse, int length, in
         FreeStoredImpulse();
         m_iIRLength = storedLength > 0 ? storedLength : length;
         m_iAdaptedLength = m_iIRLength;
+        m_iAdaptedStart = 0;
         m_iNumIRChannels = numChannels;
         m_bHasIR = 1;
         if (ApplyBlockSize(m_iRequestedBlockSize) != kQuorinNoError)

@@ -9,3 +9,10 @@ int CConvolverSeam::LoadProcessedImpulse(quorinIf* engine, const float* const* i
         return kQuorinInvalidArgument;
     return static_cast<CConvolver*>(engine)->LoadProcessedImpulse(impulse, length, numChannels, storedLength);
 }
+
+void CConvolverSeam::GetPreparationStageSeconds(const quorinIf* engine, double (&seconds)[kNumPreparationStages])
+{
+    const CConvolver& convolver = *static_cast<const CConvolver*>(engine);
+    for (int stage = 0; stage < kNumPreparationStages; ++stage)
+        seconds[stage] = convolver.m_adStageSeconds[stage];
+}

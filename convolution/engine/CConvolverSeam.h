@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/quorinIf.h"
+#include "engine/quorinPreparationStages.h"
 
 // Internal entry for tests and benchmarks: loads an impulse that is already
 // processed and at the processing rate straight into an engine's partitions,
@@ -17,4 +18,7 @@ public:
     // for adoption; 1000001 without memory.
     static int LoadProcessedImpulse(quorinIf* engine, const float* const* impulse, int length, int numChannels,
                                     int storedLength = 0);
+
+    // Seconds each stage of the engine's last preparation took.
+    static void GetPreparationStageSeconds(const quorinIf* engine, double (&seconds)[kNumPreparationStages]);
 };

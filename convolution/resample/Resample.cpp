@@ -35,6 +35,11 @@ int ResampleGetSamplesNeeded(void* handle, int outFrames, float inRate, float ou
     return ToConverter(handle)->getNumOfSamplesNeeded(outFrames, inRate, outRate);
 }
 
+int ResampleGetHistoryLength(void* handle)
+{
+    return ToConverter(handle)->GetHistoryLength();
+}
+
 int ResampleReset(void* handle)
 {
     return ToConverter(handle)->Reset();

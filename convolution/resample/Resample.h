@@ -26,6 +26,10 @@ int Resample(void* handle, const void* input, void* output, float inRate, float 
 // Input frames to pass for `outFrames` output frames.
 int ResampleGetSamplesNeeded(void* handle, int outFrames, float inRate, float outRate);
 
+// Frames of look-ahead the converter holds back now: feeding that many zero
+// frames after the last input delivers the rest of the stream.
+int ResampleGetHistoryLength(void* handle);
+
 // Clears history and position: the next call starts a new stream.
 int ResampleReset(void* handle);
 

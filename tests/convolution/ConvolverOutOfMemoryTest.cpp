@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -75,4 +76,76 @@ TEST(ConvolverOutOfMemoryTest, EveryAllocationFailureIsReported)
             }
         }
     }
+}
+
+// For n = 1, 2, ... the n-th allocation of storing and preparing an impulse
+// fails (through the kit hook or nothrow new): the step that meets it gives
+// 1000001 and leaves no impulse current, nothing throws, and the engine then
+// stores and prepares as if nothing had happened. Run under LeakSanitizer:
+// no failure path leaks.
+TEST(ConvolverOutOfMemoryTest, ImpulsePreparationFailuresAreReported)
+{
+    const int rate = 44100;
+    std::vector<float> left(4410);
+    std::vector<float> right(4410);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = std::sin(0.01f * static_cast<float>(i)) * std::exp(-0.001f * static_cast<float>(i));
+        right[i] = -0.5f * left[i];
+    }
+    const float* impulse[2] = {left.data(), right.data()};
+    const std::vector<std::function<int(quorinIf*)>> steps = {
+        [&](quorinIf* e) { return e->SetImpulseResponse(impulse, 4410, 2, rate); },
+        [](quorinIf* e) {
+            void* filter = nullptr;
+            const int result = e->CreateFilter(&filter, kFilterLowPass, kIRPartLate);
+            return result != 0 ? result : e->SetFilterParameter(filter, 5000.0f, 0.0f, 0.7f);
+        },
+        [](quorinIf* e) { return e->SetStretchnPitch(1.2f, 1.0f, kIRPartLate); },
+        [](quorinIf* e) { return e->ApplyParameterChanges(nullptr, nullptr); },
+    };
+
+    quorinIf* engine = nullptr;
+    ASSERT_EQ(quorinIf::CreateInstance(engine), 0);
+    ASSERT_EQ(engine->Initialize(48000, 2, 256), 0);
+    bool completed = false;
+    for (long failAt = 1; !completed; ++failAt)
+    {
+        ASSERT_LT(failAt, 1000) << "no run without failure";
+        SCOPED_TRACE(testing::Message() << "allocation " << failAt);
+        {
+            AllocationFailer failer(failAt);
+            for (const auto& step : steps)
+            {
+                int result = -1;
+                EXPECT_NO_THROW(result = step(engine));
+                if (failer.HasFailed())
+                {
+                    EXPECT_EQ(result, 1000001);
+                    break;
+                }
+                EXPECT_EQ(result, 0);
+            }
+            completed = !failer.HasFailed();
+        }
+        if (!completed)
+        {
+            // Nothing current: Process stays silent.
+            float buffer[2][64] = {};
+            float* pointers[2] = {buffer[0], buffer[1]};
+            buffer[0][0] = 1.0f;
+            EXPECT_EQ(engine->Process(nullptr, nullptr, 0), 5000003);
+            EXPECT_EQ(engine->Process(const_cast<const float**>(pointers), pointers, 64), 5000002);
+            EXPECT_EQ(buffer[0][0], 0.0f);
+        }
+        // The same again without failures works from whatever state was left.
+        for (const auto& step : steps)
+            ASSERT_EQ(step(engine), 0);
+        ASSERT_EQ(engine->Process(nullptr, nullptr, 0), 5000003);
+        int length = 0;
+        int channels = 0;
+        EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), 5000003);
+        EXPECT_GT(length, 4800);
+    }
+    EXPECT_EQ(quorinIf::DestroyInstance(engine), 0);
 }

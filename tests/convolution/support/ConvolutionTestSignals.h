@@ -59,6 +59,32 @@ inline int LoadImpulse(quorinIf* engine, const Planar& impulse, int storedLength
                                                 static_cast<int>(impulse.size()), storedLength);
 }
 
+// SetImpulseResponse with a planar impulse.
+inline int SetImpulse(quorinIf* engine, const Planar& impulse, int sampleRate)
+{
+    std::vector<const float*> channels;
+    for (const std::vector<float>& channel : impulse)
+        channels.push_back(channel.data());
+    return engine->SetImpulseResponse(channels.data(), static_cast<int>(impulse[0].size()),
+                                      static_cast<int>(impulse.size()), sampleRate);
+}
+
+// The processed impulse as Process uses it; empty when it cannot be read.
+inline Planar ReadProcessedImpulse(quorinIf* engine)
+{
+    int length = 0;
+    int channels = 0;
+    if (engine->GetProcessImpulseResponse(nullptr, &length, &channels) != 5000003 || length < 1)
+        return {};
+    Planar impulse(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(length)));
+    std::vector<float*> pointers;
+    for (std::vector<float>& channel : impulse)
+        pointers.push_back(channel.data());
+    if (engine->GetProcessImpulseResponse(pointers.data(), &length, &channels) != 0)
+        return {};
+    return impulse;
+}
+
 // The call the loader makes after a preparation: adopts the pending impulse.
 inline int Adopt(quorinIf* engine)
 {

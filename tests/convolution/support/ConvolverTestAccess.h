@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/CConvolver.h"
+#include "support/ConvolutionTestSignals.h"
+
+#include <vector>
 
 // Test-only view of an engine's inner state.
 class CConvolverTestAccess
@@ -88,4 +91,70 @@ public:
     static int LastTopMacFirst(const quorinIf* engine) { return Of(engine).m_iLastTopMacFirst; }
     static int LastTopMacEnd(const quorinIf* engine) { return Of(engine).m_iLastTopMacEnd; }
     static long OutputShortfall(const quorinIf* engine) { return Of(engine).m_lOutputShortfall; }
+
+    // Impulse preparation.
+    static CConvolver& Mutable(quorinIf* engine) { return *static_cast<CConvolver*>(engine); }
+    static int HasIR(const quorinIf* engine) { return Of(engine).m_bHasIR; }
+    static int NumIRChannels(const quorinIf* engine) { return Of(engine).m_iNumIRChannels; }
+    static int AdaptedLength(const quorinIf* engine) { return Of(engine).m_iAdaptedLength; }
+    static int AdaptedStart(const quorinIf* engine) { return Of(engine).m_iAdaptedStart; }
+    static int WorkLength(const quorinIf* engine) { return Of(engine).m_iWorkLength; }
+    static int Split(const quorinIf* engine) { return Of(engine).m_iSplit; }
+    static int TrimStart(const quorinIf* engine) { return Of(engine).m_iTrimStart; }
+    static int TrimEnd(const quorinIf* engine) { return Of(engine).m_iTrimEnd; }
+    static int Decay5dB(const quorinIf* engine) { return Of(engine).m_iDecay5dB; }
+    static int Decay35dB(const quorinIf* engine) { return Of(engine).m_iDecay35dB; }
+    static const float* StoredChannel(const quorinIf* engine, int channel) { return Of(engine).m_ppfIR[channel]; }
+    static int NumFilters(const quorinIf* engine)
+    {
+        int count = 0;
+        for (int slot = 0; slot < CConvolver::kNumFilterSlots; ++slot)
+            count += (Of(engine).m_apERFilters[slot] != nullptr) + (Of(engine).m_apLRFilters[slot] != nullptr);
+        return count;
+    }
+
+    static int Analyze(quorinIf* engine) { return Mutable(engine).AnalyzeImpulseResponse(Of(engine).m_iNumIRChannels); }
+    // Length adaptation of the stored impulse into `dst` (work length per channel).
+    static void AdaptLength(quorinIf* engine, Planar& dst, int start, int end)
+    {
+        std::vector<float*> channels = Pointers(dst);
+        Mutable(engine).ApplyLengthAdaptation(channels.data(), Of(engine).m_ppfIR, start, end,
+                                              Of(engine).m_iNumIRChannels);
+    }
+    // The merge of two sets (work length per channel) at `split` of an
+    // adapted impulse of adaptedLength samples.
+    static void Merge(quorinIf* engine, Planar& dst, const Planar& early, const Planar& late, int adaptedLength,
+                      int split)
+    {
+        Mutable(engine).m_iAdaptedLength = adaptedLength;
+        std::vector<float*> out = Pointers(dst);
+        std::vector<const float*> first = ConstPointers(early);
+        std::vector<const float*> second = ConstPointers(late);
+        Mutable(engine).ApplyERLRMerge(out.data(), first.data(), second.data(), static_cast<int>(dst.size()), split);
+    }
+    // Puts a stretcher of the caller's in place of the engine's (the engine
+    // destroys it).
+    static void ReplaceStretcher(quorinIf* engine, CTimeStretchMCIf* stretcher)
+    {
+        CConvolver& convolver = Mutable(engine);
+        if (convolver.m_pStretcher != nullptr)
+            CTimeStretchMCIf::DestroyInstance(convolver.m_pStretcher);
+        convolver.m_pStretcher = stretcher;
+    }
+
+private:
+    static std::vector<float*> Pointers(Planar& set)
+    {
+        std::vector<float*> pointers;
+        for (std::vector<float>& channel : set)
+            pointers.push_back(channel.data());
+        return pointers;
+    }
+    static std::vector<const float*> ConstPointers(const Planar& set)
+    {
+        std::vector<const float*> pointers;
+        for (const std::vector<float>& channel : set)
+            pointers.push_back(channel.data());
+        return pointers;
+    }
 };

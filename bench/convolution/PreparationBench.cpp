@@ -1,0 +1,171 @@
+// Prints how long the engine takes to prepare an impulse, following the
+// reverb module's calls: a 48 kHz engine with B 512, stereo decaying-noise
+// impulses generated at 44.1 kHz, low-pass 8 kHz and high-pass 600 Hz on both
+// parts, 20 ms of pre-delay. While a preparation runs, a convolution mode
+// passes its audio without reverb, so this is what a user hears after a change.
+#include "engine/CConvolverSeam.h"
+#include "engine/quorinIf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using Planar = std::vector<std::vector<float>>;
+
+constexpr int kHostRate = 48000;
+constexpr int kImpulseRate = 44100;
+constexpr int kBlockSize = 512;
+constexpr int kRuns = 3;
+
+const char* const kStageNames[kNumPreparationStages] = {
+    "analysis", "length adaptation", "early stretch", "late stretch", "filtering",
+    "block size and layout", "merge", "envelope", "spectra"};
+
+struct Timing
+{
+    double seconds = 0.0;
+    double stages[kNumPreparationStages] = {};
+};
+
+// Independent channels of noise under an envelope that reaches -60 dB at the end.
+Planar DecayingNoise(double seconds)
+{
+    const int length = static_cast<int>(seconds * kImpulseRate);
+    Planar impulse(2, std::vector<float>(static_cast<std::size_t>(length)));
+    std::mt19937 random(0x5eed1);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    for (std::vector<float>& channel : impulse)
+        for (int i = 0; i < length; ++i)
+            channel[static_cast<std::size_t>(i)] =
+                0.5f * uniform(random) * static_cast<float>(std::pow(10.0, -3.0 * i / length));
+    return impulse;
+}
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool Check(int result, int expected, const char* call)
+{
+    if (result == expected)
+        return true;
+    std::printf("%s returned %d\n", call, result);
+    return false;
+}
+
+// One loader pass: a new impulse when `impulse` is given, then the filters,
+// stretch, pre-delay and reverse, the preparation and the adoption. The time
+// covers what the pass changes: from SetImpulseResponse on for a new
+// impulse, the preparation and the adoption otherwise.
+bool Pass(quorinIf* engine, const Planar* impulse, float stretch, Timing& timing)
+{
+    const Clock::time_point start = Clock::now();
+    if (impulse != nullptr)
+    {
+        const float* channels[2] = {(*impulse)[0].data(), (*impulse)[1].data()};
+        if (!Check(engine->SetImpulseResponse(channels, static_cast<int>((*impulse)[0].size()), 2, kImpulseRate), 0,
+                   "SetImpulseResponse"))
+            return false;
+    }
+    void* filters[4] = {};
+    const _FilterTypes_ types[4] = {kFilterLowPass, kFilterHighPass, kFilterLowPass, kFilterHighPass};
+    const _IRPart_ parts[4] = {kIRPartEarly, kIRPartEarly, kIRPartLate, kIRPartLate};
+    const float frequencies[4] = {8000.0f, 600.0f, 8000.0f, 600.0f};
+    for (int i = 0; i < 4; ++i)
+        if (!Check(engine->CreateFilter(&filters[i], types[i], parts[i]), 0, "CreateFilter") ||
+            !Check(engine->SetFilterParameter(filters[i], frequencies[i], 0.0f, 0.7071f), 0, "SetFilterParameter"))
+            return false;
+    engine->SetStretchnPitch(stretch, 1.0f, kIRPartEarly);
+    engine->SetStretchnPitch(stretch, 1.0f, kIRPartLate);
+    engine->SetParameter(103, 20.0f);
+    engine->SetParameter(105, 0.0f);
+    const Clock::time_point prepareStart = Clock::now();
+    if (!Check(engine->ApplyParameterChanges(nullptr, nullptr), 0, "ApplyParameterChanges") ||
+        !Check(engine->Process(nullptr, nullptr, 0), 5000003, "Process (adoption)"))
+        return false;
+    timing.seconds = SecondsSince(impulse != nullptr ? start : prepareStart);
+    CConvolverSeam::GetPreparationStageSeconds(engine, timing.stages);
+    for (void*& filter : filters)
+        engine->DestroyFilter(&filter);
+    return true;
+}
+
+quorinIf* CreateEngine()
+{
+    quorinIf* engine = nullptr;
+    if (quorinIf::CreateInstance(engine) != 0 || engine->Initialize(kHostRate, 2, kBlockSize) != 0)
+        return nullptr;
+    engine->SetParameter(108, static_cast<float>(kBlockSize));
+    engine->SetParameter(102, 1.0f);
+    engine->SetParameter(104, 1.0f);
+    return engine;
+}
+
+Timing Median(std::vector<Timing> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const Timing& a, const Timing& b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
+}
+
+void PrintStages(const Timing& timing)
+{
+    std::printf("  stages:");
+    for (int stage = 0; stage < kNumPreparationStages; ++stage)
+        std::printf("%s %s %.3f s", stage == 0 ? "" : ",", kStageNames[stage], timing.stages[stage]);
+    std::printf("\n");
+}
+} // namespace
+
+int main()
+{
+    const double lengths[] = {3.0, 26.0};
+    const float stretches[] = {1.0f, 1.5f};
+    std::vector<Planar> impulses;
+    for (const double seconds : lengths)
+        impulses.push_back(DecayingNoise(seconds));
+
+    quorinIf* engine = CreateEngine();
+    if (engine == nullptr)
+    {
+        std::printf("engine could not be created\n");
+        return 1;
+    }
+
+    // The first preparation of the process pays for planning the transforms.
+    Timing first;
+    if (!Pass(engine, &impulses.back(), 1.5f, first))
+        return 1;
+    std::printf("first preparation in process: %.3f s (load+prepare IR=26s 48k stretch=1.5)\n", first.seconds);
+
+    for (std::size_t i = 0; i < impulses.size(); ++i)
+        for (const float stretch : stretches)
+        {
+            std::vector<Timing> prepares;
+            std::vector<Timing> loads;
+            for (int run = 0; run < kRuns; ++run)
+            {
+                Timing load;
+                Timing prepare;
+                // A mode change, then a Size edit that re-applies the same settings.
+                if (!Pass(engine, &impulses[i], stretch, load) || !Pass(engine, nullptr, stretch, prepare))
+                    return 1;
+                loads.push_back(load);
+                prepares.push_back(prepare);
+            }
+            const Timing prepare = Median(prepares);
+            std::printf("prepare IR=%.0fs 48k stretch=%.1f: %.3f s\n", lengths[i], stretch, prepare.seconds);
+            PrintStages(prepare);
+            const Timing load = Median(loads);
+            std::printf("load+prepare IR=%.0fs 48k stretch=%.1f: %.3f s\n", lengths[i], stretch, load.seconds);
+            PrintStages(load);
+        }
+    quorinIf::DestroyInstance(engine);
+    return 0;
+}

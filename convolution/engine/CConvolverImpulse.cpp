@@ -1,0 +1,328 @@
+// Storing an impulse response and preparing it: the order of the stages,
+// the hand-over to Process and the decay-time estimate.
+#include "engine/CConvolver.h"
+
+#include "engine/CImpulseSet.h"
+#include "engine/quorinStageFlags.h"
+#include "resample/Resample.h"
+#include "vecf/vecLib.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace
+{
+constexpr int kConverterQuality = 7;
+constexpr int kConverterBlock = 1024;
+// Input pieces are shortened so that one piece yields at most about this
+// many output frames, which the scratch holds with room to spare.
+constexpr float kMaxPieceOutput = 16384.0f;
+// The converter's history reserve holds at most a 500:1 reduction.
+constexpr double kMaxDownsamplingRatio = 500.0;
+// Stored impulses longer than this (about 46 minutes at 48 kHz) cannot be
+// prepared: the three working sets alone would not fit 32-bit indices.
+constexpr double kMaxStoredLength = 134217728.0;
+// Working sets hold one and a half times the stored impulse (the longest
+// stretch) plus at least one storage period.
+constexpr float kWorkFactor = 1.5f;
+constexpr float kDefaultCrossfadeSec = 0.05f;
+
+using Clock = std::chrono::steady_clock;
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Storing
+
+int CConvolver::SetImpulseResponse(const float** impulse, int length, int numChannels, int sampleRate)
+{
+    return Guarded([&]() -> int {
+        if (!m_bInitialized)
+            return kQuorinNotReady;
+        if (impulse == nullptr || length < 1 || numChannels < 1 || numChannels > kMaxIRChannels ||
+            (numChannels != m_iNumChannels && numChannels != 1) || sampleRate < 1)
+            return kQuorinInvalidArgument;
+        for (int channel = 0; channel < numChannels; ++channel)
+            if (impulse[channel] == nullptr)
+                return kQuorinInvalidArgument;
+        // Rates whose conversion the converter cannot hold (a reduction above
+        // 500), whose single input sample would fill more than the scratch, or
+        // impulses too long to prepare. In double precision: a float rate
+        // would round 500 x host + 1 down.
+        const double rateRatio = static_cast<double>(sampleRate) / static_cast<double>(m_fHostRate);
+        if (rateRatio > kMaxDownsamplingRatio || rateRatio * kMaxPieceOutput < 1.0 ||
+            !(static_cast<double>(length) / rateRatio < kMaxStoredLength))
+            return kQuorinInvalidArgument;
+        const float rate = static_cast<float>(sampleRate);
+
+        // Process stays silent until an impulse made from this one is adopted;
+        // a prepared impulse still waiting for adoption is dropped.
+        m_ProcessGate.BeginPreparation();
+        m_ProcessGate.SetNotReady();
+        m_bHasIR = 0;
+        ResetImpulseSettings();
+        FreeStoredImpulse();
+        if (m_pStretcher != nullptr)
+            CTimeStretchMCIf::DestroyInstance(m_pStretcher);
+        m_iIRLength = 0;
+        m_iAdaptedLength = 0;
+        m_iAdaptedStart = 0;
+        m_iNumIRChannels = numChannels;
+
+        int result = rate == m_fHostRate ? StoreImpulse(impulse, length) : StoreConvertedImpulse(impulse, length, rate);
+        if (result == kQuorinNoError &&
+            CTimeStretchMCIf::CreateInstance(m_pStretcher, kStretchBlock, numChannels, m_fHostRate,
+                                             CTimeStretchMCIf::kModeRealtime) != kQuorinNoError)
+            result = kQuorinOutOfMemory;
+        if (result != kQuorinNoError)
+        {
+            FreeStoredImpulse();
+            m_iIRLength = 0;
+            return result;
+        }
+        float stretch = 1.0f;
+        m_pStretcher->SetStretchQPitchFactor(stretch, 1.0f, false);
+
+        m_iAdaptedLength = m_iIRLength;
+        m_iDirtyFlags = kMarksNewImpulse;
+        m_bHasIR = 1;
+        return kQuorinNoError;
+    });
+}
+
+// What a new impulse resets; mix, normalisation, dry-only, mono input, block
+// size, processing rate and the envelope stay.
+void CConvolver::ResetImpulseSettings()
+{
+    m_bTrimOff = 1;
+    m_fPreDelayMs.store(0.0f, std::memory_order_relaxed);
+    m_bReverse = 0;
+    m_bSplitReversed = 0;
+    m_fERStretch = 1.0f;
+    m_fLRStretch = 1.0f;
+    m_fERPitch = 1.0f;
+    m_fLRPitch = 1.0f;
+    m_fCrossfadeSec = kDefaultCrossfadeSec;
+    DestroyAllFilters();
+}
+
+// The stored impulse ends on zeros up to a whole number of storage periods
+// past its length; the working sets are sized from that.
+int CConvolver::AllocStoredImpulse(int expectedLength)
+{
+    const int period = std::max(m_iBlockSize, kMaxBlockSize);
+    const int size = (expectedLength / period + 1) * period;
+    m_ppfIR = convAllocArray<float*>(static_cast<std::size_t>(m_iNumIRChannels));
+    if (m_ppfIR == nullptr)
+        return kQuorinOutOfMemory;
+    for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+    {
+        m_ppfIR[channel] = vecfMalloc(static_cast<std::size_t>(size));
+        if (m_ppfIR[channel] == nullptr)
+            return kQuorinOutOfMemory;
+        vecfSetZero(m_ppfIR[channel], static_cast<std::size_t>(size));
+    }
+    const float periods = std::ceil(static_cast<float>(size) * kWorkFactor / static_cast<float>(period) + 1.0f);
+    m_iWorkLength = static_cast<int>(periods) * period;
+    return kQuorinNoError;
+}
+
+int CConvolver::StoreImpulse(const float* const* impulse, int length)
+{
+    if (AllocStoredImpulse(length) != kQuorinNoError)
+        return kQuorinOutOfMemory;
+    for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+        std::memcpy(m_ppfIR[channel], impulse[channel], static_cast<std::size_t>(length) * sizeof(float));
+    m_iIRLength = length;
+    return kQuorinNoError;
+}
+
+int CConvolver::StoreConvertedImpulse(const float* const* impulse, int length, float sampleRate)
+{
+    const int expectedLength = static_cast<int>(m_fHostRate * static_cast<float>(length) / sampleRate + 1.0f);
+    if (AllocStoredImpulse(expectedLength) != kQuorinNoError)
+        return kQuorinOutOfMemory;
+    const int period = std::max(m_iBlockSize, kMaxBlockSize);
+    const int capacity = (expectedLength / period + 1) * period;
+
+    void* converter = nullptr;
+    if (ResampleCreateInstance(&converter, kConverterQuality, kConverterBlock, 1, kResampleFloat32, 1) !=
+        kQuorinNoError)
+        return kQuorinOutOfMemory;
+
+    const float ratio = m_fHostRate / sampleRate;
+    const int piece = std::max(1, std::min(kConverterBlock, static_cast<int>(kMaxPieceOutput / ratio)));
+    // Process is held off, so its scratch is free.
+    float* converted = m_pfWork0;
+    float* zeros = m_pfWork1;
+    vecfSetZero(zeros, static_cast<std::size_t>(piece));
+
+    int produced = 0;
+    for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+    {
+        produced = 0;
+        float* stored = m_ppfIR[channel];
+        const auto append = [&](int count) {
+            const int kept = std::min(count, capacity - produced);
+            if (kept > 0)
+            {
+                std::memcpy(stored + produced, converted, static_cast<std::size_t>(kept) * sizeof(float));
+                produced += kept;
+            }
+        };
+        for (int position = 0; position < length; position += piece)
+            append(Resample(converter, impulse[channel] + position, converted, sampleRate, m_fHostRate, 1,
+                            std::min(piece, length - position)));
+        // The converter holds back its look-ahead; as many zeros bring out
+        // the end of the impulse.
+        for (int remaining = ResampleGetHistoryLength(converter); remaining > 0; remaining -= piece)
+            append(Resample(converter, zeros, converted, sampleRate, m_fHostRate, 1, std::min(piece, remaining)));
+        ResampleReset(converter);
+    }
+    ResampleDestroyInstance(&converter);
+
+    m_iIRLength = produced;
+    // Nothing left to convolve, as with a length below 1.
+    return produced < 1 ? kQuorinInvalidArgument : kQuorinNoError;
+}
+
+// ---------------------------------------------------------------------------
+// Preparation
+
+int CConvolver::ApplyParameterChanges(void (*callback)(void*), void* user)
+{
+    return Guarded([&]() -> int {
+        if (!m_bInitialized)
+            return kQuorinNotReady;
+        // From here Process outputs silence; a running block finishes first.
+        const int previous = m_ProcessGate.BeginPreparation();
+        m_iDirtyFlags |= kMarksEveryPreparation;
+        if (previous == CProcessGate::kPending)
+        {
+            // The prepared impulse still waits for Process to adopt it.
+            m_ProcessGate.Publish();
+            return kQuorinNotReady;
+        }
+        const int result = m_bHasIR && m_ppfIR != nullptr ? RunPreparation() : kQuorinNotReady;
+        if (result != kQuorinNoError)
+        {
+            m_ProcessGate.SetNotReady();
+            return result;
+        }
+        if (callback != nullptr)
+            callback(user);
+        return kQuorinNoError;
+    });
+}
+
+int CConvolver::RunPreparation()
+{
+    std::fill(std::begin(m_adStageSeconds), std::end(m_adStageSeconds), 0.0);
+    Clock::time_point lapStart = Clock::now();
+    const auto lap = [&](int stage) {
+        const Clock::time_point now = Clock::now();
+        m_adStageSeconds[stage] += std::chrono::duration<double>(now - lapStart).count();
+        lapStart = now;
+    };
+
+    const int numChannels = m_iNumIRChannels;
+    CImpulseSet impulseSet;
+    CImpulseSet earlySet;
+    CImpulseSet lateSet;
+    if (impulseSet.Allocate(numChannels, m_iWorkLength) != kQuorinNoError ||
+        earlySet.Allocate(numChannels, m_iWorkLength) != kQuorinNoError ||
+        lateSet.Allocate(numChannels, m_iWorkLength) != kQuorinNoError)
+        return kQuorinOutOfMemory;
+    float** impulse = impulseSet.Get();
+    float** early = earlySet.Get();
+    float** late = lateSet.Get();
+
+    if ((m_iDirtyFlags & kStageAnalysis) != 0 && AnalyzeImpulseResponse(numChannels) != kQuorinNoError)
+        return kQuorinOutOfMemory;
+    lap(kPreparationAnalysis);
+
+    int start = m_iTrimStart;
+    int end = m_iTrimEnd;
+    if (m_bTrimOff)
+    {
+        // Past both ends by more than the fades, so the whole impulse stays.
+        start = -static_cast<int>(0.002f * m_fHostRate + 1.5f);
+        end = static_cast<int>(0.4f * m_fHostRate + 1.5f) + m_iIRLength;
+    }
+    ApplyLengthAdaptation(impulse, m_ppfIR, start, end, numChannels);
+    const int split = GetWorkingSplit(m_bReverse);
+    if (m_bReverse)
+        ApplyReversal(impulse);
+    m_bSplitReversed = m_bReverse;
+    lap(kPreparationLengthAdaptation);
+
+    // Dividing the stretch and multiplying the pitch by the rate ratio takes
+    // the impulse to the processing rate.
+    const float rateRatio = m_fHostRate / m_fProcRateRequested;
+    const float earlyStretch = m_fERStretch / rateRatio;
+    const float earlyPitch = m_fERPitch * rateRatio;
+    const float lateStretch = m_fLRStretch / rateRatio;
+    const float latePitch = m_fLRPitch * rateRatio;
+    if (ApplyTimeStretching(early, impulse, earlyStretch, earlyPitch) != kQuorinNoError)
+        return kQuorinOutOfMemory;
+    lap(kPreparationEarlyStretch);
+    if (lateStretch == earlyStretch && latePitch == earlyPitch)
+    {
+        // The kit repeats a run exactly after its reset: the same factors
+        // give the same set.
+        for (int channel = 0; channel < numChannels; ++channel)
+            std::memcpy(late[channel], early[channel], static_cast<std::size_t>(m_iWorkLength) * sizeof(float));
+    }
+    else if (ApplyTimeStretching(late, impulse, lateStretch, latePitch) != kQuorinNoError)
+    {
+        return kQuorinOutOfMemory;
+    }
+    lap(kPreparationLateStretch);
+
+    ApplyFiltering(early, early, m_apERFilters);
+    ApplyFiltering(late, late, m_apLRFilters);
+    lap(kPreparationFiltering);
+
+    if (ApplyBlockSize(m_iRequestedBlockSize) != kQuorinNoError)
+        return kQuorinOutOfMemory;
+    lap(kPreparationBlockSizeAndLayout);
+
+    ApplyERLRMerge(impulse, early, late, numChannels, split);
+    lap(kPreparationMerge);
+    ApplyEnvelope(impulse, impulse, numChannels);
+    lap(kPreparationEnvelope);
+
+    // Nothing that could be convolved.
+    if (m_iProcessedLength < 1)
+        return kQuorinNotReady;
+    ApplyDecayTimeRule(split);
+    const int result = PublishProcessedImpulse(impulse, m_iProcessedLength);
+    lap(kPreparationSpectra);
+    return result;
+}
+
+int CConvolver::GetWorkingSplit(int reversed) const
+{
+    const int split = std::min(std::max(m_iSplit - m_iAdaptedStart, 0), m_iAdaptedLength);
+    return reversed ? m_iAdaptedLength - split : split;
+}
+
+// Each decay point follows the early stretch before the stretched split and
+// the late stretch after it; twice the -5 to -35 dB time is the estimate.
+void CConvolver::ApplyDecayTimeRule(int split)
+{
+    const float earlyStretch = m_fERStretch;
+    const float lateStretch = m_fLRStretch;
+    const int earlySplit = static_cast<int>(earlyStretch * static_cast<float>(split) + 0.5f);
+    const int lateSplit = static_cast<int>(lateStretch * static_cast<float>(split) + 0.5f);
+    const auto stretched = [&](int time) {
+        const float early = earlyStretch * static_cast<float>(time);
+        const float u = static_cast<float>(earlySplit) > early
+                            ? early
+                            : lateStretch * static_cast<float>(time) + static_cast<float>(earlySplit - lateSplit);
+        return static_cast<int>(u + 0.5f);
+    };
+    m_fRT60 = 2.0f * static_cast<float>(stretched(m_iDecay35dB) - stretched(m_iDecay5dB)) / m_fHostRate;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "quorinResultCodes.h"
+
+// One temporary working set of a preparation: a buffer of `length` floats
+// per impulse channel, released when the set goes out of scope. The contents
+// start undefined; each stage defines all of its destination.
+class CImpulseSet
+{
+public:
+    CImpulseSet() = default;
+    ~CImpulseSet();
+
+    // 0 or 1000001 (nothing is kept after a failure).
+    int Allocate(int numChannels, int length);
+    void Release();
+
+    float** Get() const { return m_ppfChannels; }
+
+    CImpulseSet(const CImpulseSet&) = delete;
+    CImpulseSet& operator=(const CImpulseSet&) = delete;
+
+private:
+    float** m_ppfChannels = nullptr;
+    int m_iNumChannels = 0;
+};
