@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 
 using namespace halcyra;
 
@@ -429,6 +430,33 @@ TEST_F (ReverbModuleTest, EveryEntryIntoMatrixStartsFromSilence)
         renderBlock (256);
         EXPECT_GT (module().getMatrix().getFeedbackValues()[0], 0.0f) << round;
     }
+}
+
+TEST_F (ReverbModuleTest, NothingWaitsForAPreparationPass)
+{
+    test::Latch* held = nullptr;
+    engines.configureNew = [&held] (test::RecordingEngine& engine) { held = &engine.hold ("SetImpulseResponse"); };
+    set ("NuvraMode", 3.0f);
+    prepare (44100.0, 256); // the loader's pass for mode 3 stops inside the engine
+    ASSERT_NE (held, nullptr);
+    ASSERT_TRUE (held->waitUntilEntered());
+
+    // A mode change from another thread (host automation) hands over
+    // without waiting for the pass; a wait would last until the latch's
+    // safety limit.
+    auto automation = std::async (std::launch::async, [this] { set ("NuvraMode", 7.0f); });
+    EXPECT_EQ (automation.wait_for (std::chrono::seconds (5)), std::future_status::ready);
+
+    // The audio thread does not wait either: the block passes the engine by.
+    renderBlock (256);
+    EXPECT_EQ (engines.latest().getAudioBlockCount(), 0);
+
+    held->release();
+    automation.wait();
+    ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
+    const auto impulses = engines.journal.callsOf ("SetImpulseResponse");
+    ASSERT_FALSE (impulses.empty());
+    EXPECT_EQ (test::TinyImpulseFiles::modeOf (impulses.back()), 7);
 }
 
 } // namespace
