@@ -459,4 +459,26 @@ TEST_F (ReverbModuleTest, NothingWaitsForAPreparationPass)
     EXPECT_EQ (test::TinyImpulseFiles::modeOf (impulses.back()), 7);
 }
 
+TEST_F (ReverbModuleTest, PreparingAgainAtALowerRateKeepsEveryStageInsideItsBuffers)
+{
+    // Lines, pre-delays and buffers shrink from 96 kHz to 44.1 kHz; nothing
+    // may keep an index into the larger ones.
+    set ("NuvraPredelay", 250.0f);
+    set ("NuvraFXDepth", 0.5f);
+    set ("NuvraFXMode", 1.0f);
+    prepare (96000.0, 512);
+    for (int block = 0; block < 20; ++block)
+        renderBlock (512);
+
+    prepare (44100.0, 512);
+    set ("NuvraMode", 0.0f);
+    for (int block = 0; block < 20; ++block)
+    {
+        renderBlock (512);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; i += 61)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << block;
+    }
+}
+
 } // namespace
