@@ -2,6 +2,7 @@
 
 #include "support/AudioTestUtilities.h"
 #include "support/HostedPlugin.h"
+#include "support/TestFactory.h"
 #include "support/TemporaryUserFolders.h"
 
 #include "halcyra_core/PreferenceManager.h"
@@ -64,10 +65,7 @@ TEST (HostContract, ExposesTheGlobalParametersFirst)
 
 TEST (HostContract, StoredUISizeBecomesTheDefault)
 {
-    halcyra::ProductInfo product;
-    product.companyName = "Halcyra";
-    product.productName = "Nuvra";
-    halcyra::PreferenceManager (product).setPreference ("GlobalUISize", "Large");
+    halcyra::PreferenceManager (halcyra::test::productIdentity()).setPreference ("GlobalUISize", "Large");
 
     HostedPlugin plugin (48000.0, 512);
     ASSERT_TRUE (plugin.isLoaded());

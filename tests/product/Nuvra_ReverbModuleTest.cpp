@@ -1,5 +1,6 @@
 #include "reverb/LoaderTestSupport.h"
 #include "support/TemporaryUserFolders.h"
+#include "support/TestFactory.h"
 #include "support/TestProcessor.h"
 
 #include "product/Nuvra_ReverbModule.h"
@@ -29,16 +30,7 @@ public:
     {
     }
 
-    ProductInfo createProductInfo() override
-    {
-        ProductInfo info;
-        info.companyName = "Halcyra";
-        info.productName = "Nuvra";
-        info.presetExtension = "hlx";
-        info.defaultPresetName = "Clean Hall";
-        info.setVersion ("1.0.1");
-        return info;
-    }
+    ProductInfo createProductInfo() override { return test::productIdentity(); }
 
     SignalChain createSignalChain() override
     {

@@ -6,6 +6,18 @@
 namespace halcyra::test
 {
 
+/** The product's identity, as the tests' factories give it. */
+inline ProductInfo productIdentity()
+{
+    ProductInfo info;
+    info.companyName = "Halcyra";
+    info.productName = "Nuvra";
+    info.presetExtension = "hlx";
+    info.defaultPresetName = "Clean Hall";
+    info.setVersion ("1.0.1");
+    return info;
+}
+
 /** The product identity with a chain of probe modules. */
 class TestFactory : public IPluginFactory
 {
@@ -15,16 +27,7 @@ public:
     {
     }
 
-    ProductInfo createProductInfo() override
-    {
-        ProductInfo info;
-        info.companyName = "Halcyra";
-        info.productName = "Nuvra";
-        info.presetExtension = "hlx";
-        info.defaultPresetName = "Clean Hall";
-        info.setVersion ("1.0.1");
-        return info;
-    }
+    ProductInfo createProductInfo() override { return productIdentity(); }
 
     SignalChain createSignalChain() override
     {
