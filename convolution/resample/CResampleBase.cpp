@@ -273,3 +273,11 @@ int CResampleBase::getNumOfSamplesNeeded(int outFrames, float inRate, float outR
     }
     return needed > 0.0 ? static_cast<int>(needed) : 0;
 }
+
+int CResampleBase::GetNumOfOutputSamples(int inFrames, float inRate, float outRate)
+{
+    if (inFrames < 0 || !IsCallAllowed(inRate, outRate, 1, static_cast<unsigned>(inFrames)))
+        return 0;
+    const float r = outRate / inRate;
+    return CountOutputs(WindowFor(inFrames, GrownHistory(r)), r);
+}

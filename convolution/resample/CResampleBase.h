@@ -43,7 +43,8 @@ public:
     // Returns 0, or 5000003 when the frames do not fit.
     virtual int FillPreBuffer(const char* in, unsigned channels, unsigned frames) = 0;
     // The output count that a call with inFrames frames would produce now.
-    virtual int GetNumOfOutputSamples(int inFrames, float inRate, float outRate) = 0;
+    // The same for every variant: it depends only on the stream's bookkeeping.
+    int GetNumOfOutputSamples(int inFrames, float inRate, float outRate);
     // Back to the start state: a new stream.
     virtual int Reset();
     // Allocates the zeroed buffer and the tables, then fills the tables.
@@ -80,6 +81,8 @@ protected:
 
     // Output count for a window of n frames at ratio r, decided on hundredths.
     static int CountOutputs(int n, float r);
+    // History the kernel needs at ratio r (each variant in its own arithmetic).
+    virtual int GrownHistory(float r) const = 0;
     // Distance of two adjacent input frames in 1/128 table entries.
     static int TableStep(float r);
 

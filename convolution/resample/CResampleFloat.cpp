@@ -129,10 +129,3 @@ int CResampleFloat::FillPreBuffer(const char* in, unsigned channels, unsigned fr
     return kQuorinNoError;
 }
 
-int CResampleFloat::GetNumOfOutputSamples(int inFrames, float inRate, float outRate)
-{
-    if (inFrames < 0 || !IsCallAllowed(inRate, outRate, 1, static_cast<unsigned>(inFrames)))
-        return 0;
-    const float r = outRate / inRate;
-    return CountOutputs(WindowFor(inFrames, GrownHistory(r)), r);
-}

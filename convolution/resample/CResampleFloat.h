@@ -12,14 +12,13 @@ public:
     int Process(const char* in, char* out, float inRate, float outRate, unsigned channels,
                 unsigned frames) override;
     int FillPreBuffer(const char* in, unsigned channels, unsigned frames) override;
-    int GetNumOfOutputSamples(int inFrames, float inRate, float outRate) override;
     int InitTables(int length) override;
 
 private:
     void* AllocMemory(std::size_t bytes) override;
     void FreeMemory(void* p) override;
 
-    int GrownHistory(float r) const;
+    int GrownHistory(float r) const override;
     // Kernel sum of one channel at read position t.
     float Convolve(double t, int channel, int step) const;
 };

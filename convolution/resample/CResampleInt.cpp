@@ -136,10 +136,3 @@ int CResampleInt::FillPreBuffer(const char* in, unsigned /*channels*/, unsigned 
     return kQuorinNoError;
 }
 
-int CResampleInt::GetNumOfOutputSamples(int inFrames, float inRate, float outRate)
-{
-    if (inFrames < 0 || !IsCallAllowed(inRate, outRate, 1, static_cast<unsigned>(inFrames)))
-        return 0;
-    const float r = outRate / inRate;
-    return CountOutputs(WindowFor(inFrames, GrownHistory(r)), r);
-}

@@ -17,14 +17,13 @@ public:
                 unsigned frames) override;
     // Uses the channel count of the last call; the argument is ignored.
     int FillPreBuffer(const char* in, unsigned channels, unsigned frames) override;
-    int GetNumOfOutputSamples(int inFrames, float inRate, float outRate) override;
     int InitTables(int length) override;
 
 private:
     void* AllocMemory(std::size_t bytes) override;
     void FreeMemory(void* p) override;
 
-    int GrownHistory(float r) const;
+    int GrownHistory(float r) const override;
     // Kernel sum of one channel at read position t, before the gain (>> 7 done).
     std::int32_t Convolve(double t, int channel, int step) const;
 };
