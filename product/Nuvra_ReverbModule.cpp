@@ -18,6 +18,9 @@ namespace
     constexpr int kFirstConvolutionMode = ConvolutionReverb::kFirstConvolutionMode;
     constexpr int kMaxEffectBlock = 16384;
 
+    /** The loader's fixed input gain as a factor, worked out once. */
+    const float kConvolutionInputGain = std::pow (10.0f, ConvolutionReverb::kInputGainDecibels / 20.0f);
+
     /** A filter frequency in whole hertz, at most half the rate. */
     float filterCutoff (float hertz, double sampleRate)
     {
@@ -245,7 +248,6 @@ void Nuvra_ReverbModule::renderConvolution (juce::AudioBuffer<float>& buffer, Re
     {
         const int numSamples = info.numSamples;
         const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels, 2);
-        const float gain = std::pow (10.0f, ConvolutionReverb::kInputGainDecibels / 20.0f);
 
         std::array<const float*, 2> input {};
         std::array<float*, 2> output {};
@@ -253,7 +255,7 @@ void Nuvra_ReverbModule::renderConvolution (juce::AudioBuffer<float>& buffer, Re
         {
             output[static_cast<size_t> (c)] = buffer.getWritePointer (c);
             input[static_cast<size_t> (c)] = output[static_cast<size_t> (c)];
-            juce::FloatVectorOperations::multiply (output[static_cast<size_t> (c)], gain, numSamples);
+            juce::FloatVectorOperations::multiply (output[static_cast<size_t> (c)], kConvolutionInputGain, numSamples);
         }
 
         engine->Process (input.data(), output.data(), numSamples);
