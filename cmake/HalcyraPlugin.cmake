@@ -1,6 +1,13 @@
-# The plug-in. JUCE's shared-code target "HalcyraNuvra" is the one static
-# library of the project: the JUCE modules and all project code are compiled
-# into it once; the VST3 bundle and every test executable link it.
+# The plug-in. JUCE's shared-code target "HalcyraNuvra" holds the product's
+# code and the one copy of the JUCE modules; the core's and the resources'
+# objects go into it too. The VST3 bundle and every test executable link it.
+#
+# Layers, each with its own include root, so that a lower layer cannot see a
+# higher one:
+#   halcyra_convolution  convolution/   plain C++, no JUCE
+#   halcyra_resources    resources/     embedded data
+#   halcyra_core         halcyra_core/  links the two above
+#   HalcyraNuvra         product/       links the core
 
 juce_add_plugin(HalcyraNuvra
     COMPANY_NAME "Halcyra"
@@ -31,8 +38,6 @@ target_compile_definitions(HalcyraNuvra
         JUCE_PLUGINHOST_VST3=1
         JUCE_MODAL_LOOPS_PERMITTED=0)
 
-target_include_directories(HalcyraNuvra PUBLIC ${PROJECT_SOURCE_DIR})
-
 # GCC 12 reports JUCE's ListenerList iterators as dangling pointers; they are
 # not (the iterator unregisters itself before it goes out of scope).
 target_compile_options(HalcyraNuvra PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
@@ -51,6 +56,23 @@ target_link_libraries(HalcyraNuvra
 # the system libraries, which it does not link by itself.
 pkg_check_modules(HALCYRA_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg)
 target_link_libraries(HalcyraNuvra PRIVATE PkgConfig::HALCYRA_AUDIO_CODECS)
+
+# A target that shares the plug-in's JUCE configuration without compiling
+# JUCE: the same definitions and options (JUCE's classes must look the same
+# in every unit of the library) and JUCE's module headers, but none of the
+# project's include roots.
+function(halcyra_compile_like_plugin target)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:HalcyraNuvra,COMPILE_DEFINITIONS>)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:HalcyraNuvra,COMPILE_OPTIONS>)
+    target_include_directories(${target}
+        PRIVATE
+            $<TARGET_PROPERTY:juce::juce_audio_utils,INTERFACE_INCLUDE_DIRECTORIES>
+            $<TARGET_PROPERTY:juce::juce_audio_formats,INTERFACE_INCLUDE_DIRECTORIES>)
+    # The bundle exports nothing but its entry points.
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/tools ${PROJECT_BINARY_DIR}/tools)
 add_subdirectory(${PROJECT_SOURCE_DIR}/resources ${PROJECT_BINARY_DIR}/resources)

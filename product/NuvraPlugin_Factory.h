@@ -1,6 +1,6 @@
 #pragma once
 
-#include "halcyra_core/IPluginFactory.h"
+#include "plugin/IPluginFactory.h"
 
 namespace halcyra
 {

@@ -1,7 +1,7 @@
 #include "Nuvra_EQModule.h"
 
-#include "halcyra_core/ParameterFactory.h"
-#include "halcyra_core/filters/WholeHertzFrequency.h"
+#include "parameters/ParameterFactory.h"
+#include "filters/WholeHertzFrequency.h"
 
 namespace halcyra
 {

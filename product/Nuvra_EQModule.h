@@ -1,7 +1,7 @@
 #pragma once
 
-#include "halcyra_core/ModuleBase.h"
-#include "halcyra_core/filters/SVFilterEQ.h"
+#include "plugin/ModuleBase.h"
+#include "filters/SVFilterEQ.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "Nuvra_GainModule.h"
 
-#include "halcyra_core/ParameterFactory.h"
+#include "parameters/ParameterFactory.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "halcyra_core/LinearSmoother.h"
-#include "halcyra_core/ModuleBase.h"
+#include "smoothing/LinearSmoother.h"
+#include "plugin/ModuleBase.h"
 
 namespace halcyra
 {

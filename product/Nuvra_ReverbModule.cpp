@@ -2,8 +2,8 @@
 
 #include "NuvraImpulses.h"
 
-#include "halcyra_core/ParameterFactory.h"
-#include "halcyra_core/effects/ModulationTargets.h"
+#include "parameters/ParameterFactory.h"
+#include "effects/ModulationTargets.h"
 
 #include <cmath>
 

@@ -2,16 +2,16 @@
 
 #include "Nuvra_Distortion.h"
 
-#include "halcyra_core/ModuleBase.h"
-#include "halcyra_core/MixFader.h"
-#include "halcyra_core/dsp/Tessival_MatrixReverb.h"
-#include "halcyra_core/dsp/Tessival_ShimmerReverb.h"
-#include "halcyra_core/effects/ChorusEffect.h"
-#include "halcyra_core/effects/FlangerEffect.h"
-#include "halcyra_core/effects/PhaserEffect.h"
-#include "halcyra_core/effects/PitchEffect.h"
-#include "halcyra_core/filters/SVFilter.h"
-#include "halcyra_core/reverb/ConvolutionReverb.h"
+#include "plugin/ModuleBase.h"
+#include "smoothing/MixFader.h"
+#include "dsp/Tessival_MatrixReverb.h"
+#include "dsp/Tessival_ShimmerReverb.h"
+#include "effects/ChorusEffect.h"
+#include "effects/FlangerEffect.h"
+#include "effects/PhaserEffect.h"
+#include "effects/PitchEffect.h"
+#include "filters/SVFilter.h"
+#include "reverb/ConvolutionReverb.h"
 
 namespace halcyra
 {

@@ -1,6 +1,6 @@
 #include "Nuvra_WidthModule.h"
 
-#include "halcyra_core/ParameterFactory.h"
+#include "parameters/ParameterFactory.h"
 
 namespace halcyra
 {

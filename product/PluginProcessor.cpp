@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
-#include "halcyra_core/CoreConstants.h"
-#include "halcyra_core/SafeXmlReader.h"
+#include "plugin/CoreConstants.h"
+#include "presets/SafeXmlReader.h"
 
 HalcyraNuvraAudioProcessor::HalcyraNuvraAudioProcessor()
     : juce::AudioProcessor (BusesProperties()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NuvraPlugin_Factory.h"
-#include "halcyra_core/PluginCore.h"
+#include "plugin/PluginCore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,9 +1,9 @@
 // Render speed of the two algorithmic reverbs and the phaser at 44.1 kHz in
 // stereo blocks of 512 samples, against real time.
 
-#include "halcyra_core/dsp/PhaserMono.h"
-#include "halcyra_core/dsp/Tessival_MatrixReverb.h"
-#include "halcyra_core/dsp/Tessival_ShimmerReverb.h"
+#include "dsp/PhaserMono.h"
+#include "dsp/Tessival_MatrixReverb.h"
+#include "dsp/Tessival_ShimmerReverb.h"
 
 #include <chrono>
 #include <cstdio>

@@ -9,9 +9,9 @@
 //
 // Usage: halcyra_plugin_bench [--seconds N] (audio per mode and block size, default 60)
 
-#include "product/PluginProcessor.h"
-#include "product/NuvraImpulses.h"
-#include "product/Nuvra_ReverbModule.h"
+#include "PluginProcessor.h"
+#include "NuvraImpulses.h"
+#include "Nuvra_ReverbModule.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>

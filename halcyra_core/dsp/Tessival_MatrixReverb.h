@@ -3,7 +3,7 @@
 #include "MatrixReverb8x8.h"
 #include "PreDelayLine.h"
 #include "SimpleLFO.h"
-#include "halcyra_core/BufferedSmoother.h"
+#include "smoothing/BufferedSmoother.h"
 
 #include <array>
 

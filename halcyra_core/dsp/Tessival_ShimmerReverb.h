@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ShimmerReverb8x8.h"
-#include "halcyra_core/BufferedSmoother.h"
+#include "smoothing/BufferedSmoother.h"
 
 #include <vector>
 

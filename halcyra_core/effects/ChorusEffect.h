@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ModulationEffect.h"
-#include "halcyra_core/dsp/SimpleDelay.h"
-#include "halcyra_core/dsp/SimpleLFO.h"
+#include "dsp/SimpleDelay.h"
+#include "dsp/SimpleLFO.h"
 
 #include <array>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ModulationTargets.h"
-#include "halcyra_core/BufferedSmoother.h"
-#include "halcyra_core/LinearSmoother.h"
+#include "smoothing/BufferedSmoother.h"
+#include "smoothing/LinearSmoother.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ModulationEffect.h"
-#include "halcyra_core/dsp/PhaserMono.h"
+#include "dsp/PhaserMono.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "halcyra_core/LinearSmoother.h"
+#include "smoothing/LinearSmoother.h"
 
 namespace halcyra
 {

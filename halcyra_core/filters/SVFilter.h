@@ -1,9 +1,9 @@
 #pragma once
 
 #include "SVFilterCore.h"
-#include "halcyra_core/LinearSmoother.h"
-#include "halcyra_core/RenderInfo.h"
-#include "halcyra_core/RenderSpec.h"
+#include "smoothing/LinearSmoother.h"
+#include "plugin/RenderInfo.h"
+#include "plugin/RenderSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -4,7 +4,7 @@
 #include "ConvolutionSettings.h"
 #include "ImpulseDecayRamp.h"
 #include "ImpulseRequestSlot.h"
-#include "resources/EmbeddedImpulses.h"
+#include "EmbeddedImpulses.h"
 
 #include <juce_core/juce_core.h>
 

@@ -3,9 +3,9 @@
 #include "support/AudioTestUtilities.h"
 #include "support/HostedPlugin.h"
 #include "support/TestFactory.h"
-#include "support/TemporaryUserFolders.h"
+#include "TemporaryUserFolders.h"
 
-#include "halcyra_core/PreferenceManager.h"
+#include "preferences/PreferenceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // name, steps and value texts.
 
 #include "support/HostedPlugin.h"
-#include "support/TemporaryUserFolders.h"
+#include "TemporaryUserFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "support/AudioTestUtilities.h"
 #include "support/HostedPlugin.h"
-#include "support/TemporaryUserFolders.h"
+#include "TemporaryUserFolders.h"
 
 #include "engine/quorinIf.h"
-#include "product/NuvraImpulses.h"
+#include "NuvraImpulses.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "support/HostedPlugin.h"
 #include "support/PresetFiles.h"
 
-#include "product/PluginProcessor.h"
+#include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "product/NuvraImpulses.h"
-#include "product/NuvraPlugin_Factory.h"
+#include "NuvraImpulses.h"
+#include "NuvraPlugin_Factory.h"
 
 #include <gtest/gtest.h>
 

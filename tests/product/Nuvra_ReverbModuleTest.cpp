@@ -1,14 +1,14 @@
-#include "reverb/LoaderTestSupport.h"
-#include "support/TemporaryUserFolders.h"
+#include "core/reverb/LoaderTestSupport.h"
+#include "TemporaryUserFolders.h"
 #include "support/TestFactory.h"
 #include "support/TestProcessor.h"
 
-#include "product/Nuvra_ReverbModule.h"
+#include "Nuvra_ReverbModule.h"
 #include "support/AudioTestUtilities.h"
 
-#include "halcyra_core/effects/ModulationTargets.h"
+#include "effects/ModulationTargets.h"
 
-#include "halcyra_core/PluginCore.h"
+#include "plugin/PluginCore.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "TestProcessor.h"
 #include "TemporaryUserFolders.h"
 
-#include "halcyra_core/PluginCore.h"
+#include "plugin/PluginCore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "halcyra_core/ModuleBase.h"
-#include "halcyra_core/ParameterFactory.h"
+#include "plugin/ModuleBase.h"
+#include "parameters/ParameterFactory.h"
 
 #include <thread>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProbeModule.h"
-#include "halcyra_core/IPluginFactory.h"
+#include "plugin/IPluginFactory.h"
 
 namespace halcyra::test
 {

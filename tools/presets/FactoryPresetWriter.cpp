@@ -2,7 +2,7 @@
 
 #include "FactoryPresets.h"
 
-#include "product/NuvraImpulses.h"
+#include "NuvraImpulses.h"
 
 namespace halcyra::presets
 {

@@ -2,7 +2,7 @@
 
 #include "FactoryPreset.h"
 
-#include "product/PluginProcessor.h"
+#include "PluginProcessor.h"
 
 namespace halcyra::presets
 {

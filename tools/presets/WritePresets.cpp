@@ -8,7 +8,7 @@
 #include "FactoryPresetWriter.h"
 #include "FactoryPresets.h"
 
-#include "support/TemporaryUserFolders.h"
+#include "TemporaryUserFolders.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
