@@ -88,7 +88,7 @@ void PrintTo (const ParameterCase& c, std::ostream* os) { *os << c.id; }
 
 class ModuleParameterTest : public testing::TestWithParam<ParameterCase> {};
 
-TEST_P (ModuleParameterTest, ParameterIsDeclaredAsSpecified)
+TEST_P (ModuleParameterTest, ParameterHasItsIdNameRangeDefaultAndTexts)
 {
     const auto& c = GetParam();
     CoreWithModules chain (moduleChain);

@@ -320,7 +320,7 @@ private:
     float matrixDecay = 0.0f;
 };
 
-TEST_F (ReverbModuleTest, StagesRunInTheSpecifiedOrder)
+TEST_F (ReverbModuleTest, StagesRunInTheOrderOfTheRoutingSwitches)
 {
     constexpr int kBlock = 256;
     struct Case

@@ -19,7 +19,7 @@ struct MappingCase
 
 class MappingTest : public testing::TestWithParam<MappingCase> {};
 
-TEST_P (MappingTest, MapsAsSpecified)
+TEST_P (MappingTest, MapsToTheExpectedValue)
 {
     const auto& c = GetParam();
     EXPECT_NEAR (c.function (c.start, c.end, c.input), c.expected, c.tolerance) << c.name;

@@ -34,7 +34,7 @@ const std::vector<std::string> kPrepareCalls { "create", "Initialize", "SetParam
 
 class LoaderFailureTest : public LoaderTest, public testing::WithParamInterface<FailureCase> {};
 
-TEST_P (LoaderFailureTest, ThePassCopesAsSpecified)
+TEST_P (LoaderFailureTest, ThePassMakesTheExpectedEngineCallsAndDecodes)
 {
     const auto& c = GetParam();
     c.arrange (*this);
