@@ -584,9 +584,9 @@ float CConvolver::GetParameter(int id)
     case kQuorinCrossfadeSec:
         return m_fCrossfadeSec;
     case kQuorinReserved0:
-    case kQuorinReserved0 + 1:
-    case kQuorinReserved0 + 2:
-    case kQuorinReserved0 + 3:
+    case kQuorinReserved1:
+    case kQuorinReserved2:
+    case kQuorinReserved3:
         return m_afReserved[id - kQuorinReserved0];
     default:
         return -1000.0f;

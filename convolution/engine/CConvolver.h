@@ -57,7 +57,7 @@ private:
     // Any less and the output ring runs dry at some block phases.
     static constexpr int kResamplingHeadStart = 26;
     static constexpr int kRealtimeResampleQuality = 5;
-    // The processing rate is at least the host rate / 8 (parameter 109).
+    // The processing rate is at least the host rate / 8 (kQuorinProcessingRate).
     static constexpr int kMaxRateReduction = 8;
     // m_pfWork0: the padded chunk below this offset, inverse transforms from it on.
     static constexpr int kWorkSplit = 32768;
@@ -68,11 +68,12 @@ private:
     static constexpr int kStretchBlock = 256;
 
     CConvolver();
-    // Second construction phase: the scratch buffers. 0 or 1000001.
+    // Second construction phase: the scratch buffers. kQuorinNoError or
+    // kQuorinOutOfMemory.
     int AllocScratch();
 
-    // Runs one public operation; an allocation that throws gives 1000001
-    // with no impulse current instead of an exception.
+    // Runs one public operation; an allocation that throws gives
+    // kQuorinOutOfMemory with no impulse current instead of an exception.
     template <typename Operation>
     int Guarded(Operation operation);
     int OnOutOfMemory();
@@ -92,12 +93,12 @@ private:
 
     // Preparation tail. ApplyBlockSize restarts the convolution history and
     // lays out the partitions for m_iIRLength and the block size (keeping a
-    // layout made for both); 0 or 1000001. PublishProcessedImpulse turns the
-    // processed impulse (`length` samples per impulse channel, at the
-    // processing rate) into the partition spectra, sets the gain target and
-    // the output head start and leaves it pending for Process; 0 or 5000003
-    // for a length below 1. Both run while the process gate is held in
-    // "preparing".
+    // layout made for both); kQuorinNoError or kQuorinOutOfMemory.
+    // PublishProcessedImpulse turns the processed impulse (`length` samples
+    // per impulse channel, at the processing rate) into the partition spectra,
+    // sets the gain target and the output head start and leaves it pending
+    // for Process; kQuorinNoError or kQuorinInvalidArgument for a length below
+    // 1. Both run while the process gate is held in "preparing".
     int ApplyBlockSize(int blockSize);
     int PublishProcessedImpulse(const float* const* impulse, int length);
     // An impulse that is already processed and at the processing rate, as a
@@ -116,7 +117,8 @@ private:
     void ApplyDecayTimeRule(int split);
 
     // Stages. Each defines all m_iWorkLength samples of its destination set.
-    // AnalyzeImpulseResponse and ApplyTimeStretching give 0 or 1000001.
+    // AnalyzeImpulseResponse and ApplyTimeStretching give kQuorinNoError or
+    // kQuorinOutOfMemory.
     int AnalyzeImpulseResponse(int numChannels);
     void ApplyLengthAdaptation(float** dst, const float* const* src, int start, int end, int numChannels);
     void ApplyReversal(float** set);
@@ -184,7 +186,7 @@ private:
     int m_iSpectraLength = 0;
     int m_iNumPartitions = 0;
     float m_fRT60 = 0.0f;
-    // Reset by parameter 104 while Process ramps it.
+    // Reset by kQuorinNormalize while Process ramps it.
     std::atomic<float> m_fGain{1.0f};
     float m_fTargetGain = 1.0f;
     int m_iTrimStart = 0;

@@ -13,9 +13,10 @@ public:
     // impulse: numChannels buffers of length samples (numChannels 1 or the
     // engine's channel count). storedLength, when larger than 0, is the
     // stored impulse length that sizes the partition layout (the default is
-    // length). Returns 0; 5000003 for a bad argument (nothing changes);
-    // 5000002 when the engine is not initialised or an impulse still waits
-    // for adoption; 1000001 without memory.
+    // length). Returns kQuorinNoError; kQuorinInvalidArgument for a bad
+    // argument (nothing changes); kQuorinNotReady when the engine is not
+    // initialised or an impulse still waits for adoption; kQuorinOutOfMemory
+    // without memory.
     static int LoadProcessedImpulse(quorinIf* engine, const float* const* impulse, int length, int numChannels,
                                     int storedLength = 0);
 

@@ -11,7 +11,7 @@ public:
     CImpulseSet() = default;
     ~CImpulseSet();
 
-    // 0 or 1000001 (nothing is kept after a failure).
+    // kQuorinNoError or kQuorinOutOfMemory (nothing is kept after a failure).
     int Allocate(int numChannels, int length);
     void Release();
 

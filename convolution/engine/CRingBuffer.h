@@ -14,8 +14,8 @@ class CRingBuffer
 {
 public:
     // Capacity: the smallest power of two of at least minSize (at least 1).
-    // Returns 0, 5000003 when no such capacity fits 32 bits, or 1000001; the
-    // ring is null after any failure.
+    // Returns kQuorinNoError, kQuorinInvalidArgument when no such capacity
+    // fits 32 bits, or kQuorinOutOfMemory; the ring is null after any failure.
     static int CreateInstance(CRingBuffer<T>*& ring, unsigned int minSize);
     static int DestroyInstance(CRingBuffer<T>*& ring);
 

@@ -28,12 +28,12 @@ enum _QuorinParameter_
     kQuorinIRLengthSec = 2,         // stored impulse length in seconds
     kQuorinProcessedLengthSec = 3,  // processed impulse length in seconds
     kQuorinRT60 = 4,                // decay-time estimate in seconds
-    kQuorinProcessedLength = 5,     // processed impulse length in samples (also 10)
+    kQuorinProcessedLength = 5,     // processed impulse length in samples
     kQuorinERStretch = 6,
     kQuorinERPitch = 7,
     kQuorinLRStretch = 8,
     kQuorinLRPitch = 9,
-    kQuorinProcessedLengthAlt = 10,
+    kQuorinProcessedLengthAlt = 10, // the same as kQuorinProcessedLength
     kQuorinNumIRChannels = 11,
     kQuorinSplit = 101,             // split point, fraction of the processed impulse
     kQuorinMix = 102,               // wet share 0..1
@@ -46,7 +46,10 @@ enum _QuorinParameter_
     kQuorinProcessingRate = 109,    // host rate / 8 .. host rate
     kQuorinMonoInput = 110,         // feed the mean of all input channels (> 0.5)
     kQuorinCrossfadeSec = 111,      // early/late crossfade 0..1 s
-    kQuorinReserved0 = 112          // 112 to 115 are reserved, read as 0
+    kQuorinReserved0 = 112,         // reserved: read as 0, refused by SetParameter
+    kQuorinReserved1 = 113,
+    kQuorinReserved2 = 114,
+    kQuorinReserved3 = 115
 };
 
 // One envelope breakpoint: a gain in dB at a position from 0 to 1 of the
@@ -85,9 +88,10 @@ public:
     virtual int GetEnvelope(_EnvelopePoint_** points) = 0;
     virtual int ApplyParameterChanges(void (*callback)(void*), void* user) = 0;
 
-    // Returns 0, or 1000001 with a null pointer when memory is missing.
+    // Returns kQuorinNoError, or kQuorinOutOfMemory with a null pointer when
+    // memory is missing.
     static int CreateInstance(quorinIf*& engine);
-    // 5000003 for a null pointer; otherwise destroys the engine, nulls the
-    // pointer and returns 0.
+    // kQuorinInvalidArgument for a null pointer; otherwise destroys the
+    // engine, nulls the pointer and returns kQuorinNoError.
     static int DestroyInstance(quorinIf*& engine);
 };

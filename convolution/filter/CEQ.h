@@ -12,7 +12,8 @@ public:
     CEQ(int sampleRate, int channels, _EQ_Modes mode);
     ~CEQ() override;
 
-    // Allocates the per-channel history; 0 or 1000001.
+    // Allocates the per-channel history; kQuorinNoError or
+    // kQuorinOutOfMemory.
     int Init();
 
     int Process(const float* in, float* out, int frames) override;

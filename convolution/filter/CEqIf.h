@@ -22,10 +22,11 @@ public:
         kOnePoleLowPass = 6
     };
 
-    // Sets the pointer to null, then to a new filter; 0, or 1000001 when
-    // memory is missing (the pointer stays null).
+    // Sets the pointer to null, then to a new filter; kQuorinNoError, or
+    // kQuorinOutOfMemory when memory is missing (the pointer stays null).
     static int CreateInstance(CEqIf*& filter, int sampleRate, int channels, _EQ_Modes mode);
-    // 5000003 for a null pointer; otherwise destroys the filter and nulls it.
+    // kQuorinInvalidArgument for a null pointer; otherwise destroys the filter
+    // and nulls it.
     static int DestroyInstance(CEqIf*& filter);
 
     // Interleaved frames of `channels` samples; in place allowed.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quorinResultCodes.h"
+
 #include <cstddef>
 
 // Streaming band-limited sample-rate converter: a Kaiser-windowed sinc kernel
@@ -25,9 +27,9 @@ public:
     // Ratios inRate / outRate above this do not fit the history into the reserve.
     static constexpr float kMaxDownsamplingRatio = 500.0f;
 
-    // Builds the variant for sampleType and runs Init. Returns 0, 5000003 for
-    // a bad argument or 1000001 without memory; the converter is null after
-    // any failure.
+    // Builds the variant for sampleType and runs Init. Returns kQuorinNoError,
+    // kQuorinInvalidArgument for a bad argument or kQuorinOutOfMemory without
+    // memory; the converter is null after any failure.
     static int Create(CResampleBase*& converter, int sampleType, int quality, int maxBlock, int channels,
                       int reserved);
     static void Destroy(CResampleBase* converter);
@@ -40,7 +42,8 @@ public:
     virtual int Process(const char* in, char* out, float inRate, float outRate, unsigned channels,
                         unsigned frames) = 0;
     // Preloads context at the buffer origin (the engine does not use it).
-    // Returns 0, or 5000003 when the frames do not fit.
+    // Returns kQuorinNoError, or kQuorinInvalidArgument when the frames do not
+    // fit.
     virtual int FillPreBuffer(const char* in, unsigned channels, unsigned frames) = 0;
     // The output count that a call with inFrames frames would produce now.
     // The same for every variant: it depends only on the stream's bookkeeping.

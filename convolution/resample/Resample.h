@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quorinResultCodes.h"
+
 // C-style interface of the sample-rate converter. The handle is an opaque
 // pointer to the converter; rates are in Hz; buffers are interleaved, of the
 // sample type chosen at creation.
@@ -12,8 +14,9 @@ enum _ResampleSampleType_
 
 // quality 1 to 120 (zero crossings of the kernel per side); maxBlock is the
 // largest frame count a call may pass; reserved is stored without effect.
-// Returns 0; 5000003 for a bad quality, sample type, block length or channel
-// count; 1000001 without memory. The handle is null after any failure.
+// Returns kQuorinNoError; kQuorinInvalidArgument for a bad quality, sample
+// type, block length or channel count; kQuorinOutOfMemory without memory. The
+// handle is null after any failure.
 int ResampleCreateInstance(void** handle, int quality, int maxBlock, int channels, int sampleType, int reserved);
 
 // Converts `frames` frames; returns the number of output frames written. A

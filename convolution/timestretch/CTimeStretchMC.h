@@ -22,7 +22,8 @@ public:
     CTimeStretchMC(int blockSize, int numChannels, float sampleRate);
     ~CTimeStretchMC() override;
 
-    // Creates the library instance and the buffers; 0 or 1000001.
+    // Creates the library instance and the buffers; kQuorinNoError or
+    // kQuorinOutOfMemory.
     int Init();
 
     int SetStretchQPitchFactor(float& stretch, float pitch, bool preserveFormant) override;

@@ -20,11 +20,13 @@ public:
     static constexpr int kFlushComplete = -1;
 
     // blockSize output frames per call (1 to 16384), 1 to 48 channels, the
-    // rate in Hz. Returns 0; 5000003 for a bad argument; 1000001 without
-    // memory. The pointer is null after any failure.
+    // rate in Hz. Returns kQuorinNoError; kQuorinInvalidArgument for a bad
+    // argument; kQuorinOutOfMemory without memory. The pointer is null after
+    // any failure.
     static int CreateInstance(CTimeStretchMCIf*& instance, int blockSize, int numChannels, float sampleRate,
                               int mode);
-    // 5000003 for a null pointer; otherwise destroys the instance and nulls it.
+    // kQuorinInvalidArgument for a null pointer; otherwise destroys the
+    // instance and nulls it.
     static int DestroyInstance(CTimeStretchMCIf*& instance);
 
     virtual ~CTimeStretchMCIf() = default;
@@ -32,7 +34,8 @@ public:
     // Time-stretch factor (output over input duration) and pitch factor
     // (frequency ratio) of the next run; stretch x pitch must lie in
     // [0.1, 10]. The factor in use is written back into `stretch`.
-    // 0, 5000003 for factors out of range, 1000001 without memory.
+    // kQuorinNoError, kQuorinInvalidArgument for factors out of range,
+    // kQuorinOutOfMemory without memory.
     virtual int SetStretchQPitchFactor(float& stretch, float pitch, bool preserveFormant) = 0;
 
     // Input frames per channel the next ProcessData call consumes, at least 1.
@@ -41,9 +44,9 @@ public:
     // Consumes `frames` frames of every input channel and writes exactly one
     // block of frames to every output channel. A null input (or no frames)
     // flushes: the remaining output, zero-padded, then kFlushComplete (with
-    // a silent block) once nothing is left. 0; kFlushComplete; 5000003 for
-    // null output pointers; 5000002 for input after the flush began;
-    // 1000001 without memory.
+    // a silent block) once nothing is left. kQuorinNoError; kFlushComplete;
+    // kQuorinInvalidArgument for null output pointers; kQuorinNotReady for
+    // input after the flush began; kQuorinOutOfMemory without memory.
     virtual int ProcessData(const float* const* input, int frames, float* const* output) = 0;
 
     // Clears all buffers and keeps the factors: the next run starts from silence.

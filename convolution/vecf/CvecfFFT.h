@@ -15,7 +15,7 @@ public:
     CvecfFFT(const CvecfFFT&) = delete;
     CvecfFFT& operator=(const CvecfFFT&) = delete;
 
-    // Obtains the plans and the scratch; 0 or 1000001.
+    // Obtains the plans and the scratch; kQuorinNoError or kQuorinOutOfMemory.
     int Init();
 
     void vecfFFT(float* spectrum, const float* time) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quorinResultCodes.h"
+
 // Real FFT of one power-of-two size.
 //
 // Spectra use a packed layout of exactly `size` floats:
@@ -32,8 +34,9 @@ constexpr int kvecfMaxFFTSize = 65536;
 
 // Creates a transform object of `size` (a power of two in
 // [kvecfMinFFTSize, kvecfMaxFFTSize]) for `numChannels` = 1 and no window.
-// Returns 0; 5000003 for an unsupported argument; 1000001 when memory or a
-// plan cannot be obtained. The pointer is null after any failure.
+// Returns kQuorinNoError; kQuorinInvalidArgument for an unsupported argument;
+// kQuorinOutOfMemory when memory or a plan cannot be obtained. The pointer is
+// null after any failure.
 int vecfFFTCreateInstance(CvecfFFT_If*& fft, int size, int numChannels, int window);
 
 // Destroys the object and nulls the pointer; a null pointer is left alone.

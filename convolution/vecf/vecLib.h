@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quorinResultCodes.h"
+
 #include <cstddef>
 
 // The vector kit "vecf": float vector arithmetic and aligned float buffers
@@ -15,8 +17,9 @@ enum vecLibImplementation
 };
 
 // Must be called (with kvecLibBest) before any other kit call. Thread-safe; the
-// set-up runs once per process. Returns 0, or 5000003 for an implementation
-// this processor cannot run (the selection then stays as it was).
+// set-up runs once per process. Returns kQuorinNoError, or
+// kQuorinInvalidArgument for an implementation this processor cannot run (the
+// selection then stays as it was).
 int vecLibDispatcher(int implementation);
 
 // The implementation currently selected.
