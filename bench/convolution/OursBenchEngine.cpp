@@ -16,13 +16,16 @@ public:
     OursBenchEngine(const BenchSignal& impulse, int rate, int block)
         : m_iBlock(block)
     {
-        if (quorinIf::CreateInstance(m_pEngine) != 0 || m_pEngine->Initialize(rate, 2, block) != 0 ||
-            m_pEngine->SetParameter(108, static_cast<float>(block)) != 0 || m_pEngine->SetParameter(102, 1.0f) != 0 ||
-            m_pEngine->SetParameter(104, 0.0f) != 0)
+        if (quorinIf::CreateInstance(m_pEngine) != kQuorinNoError ||
+            m_pEngine->Initialize(rate, 2, block) != kQuorinNoError ||
+            m_pEngine->SetParameter(kQuorinBlockSize, static_cast<float>(block)) != kQuorinNoError ||
+            m_pEngine->SetParameter(kQuorinMix, 1.0f) != kQuorinNoError ||
+            m_pEngine->SetParameter(kQuorinNormalize, 0.0f) != kQuorinNoError)
             throw std::runtime_error("ours: set-up failed");
         const float* channels[2] = {impulse[0].data(), impulse[1].data()};
-        if (CConvolverSeam::LoadProcessedImpulse(m_pEngine, channels, static_cast<int>(impulse[0].size()), 2) != 0 ||
-            m_pEngine->Process(nullptr, nullptr, 0) != 5000003)
+        if (CConvolverSeam::LoadProcessedImpulse(m_pEngine, channels, static_cast<int>(impulse[0].size()), 2) !=
+                kQuorinNoError ||
+            m_pEngine->Process(nullptr, nullptr, 0) != kQuorinInvalidArgument)
             throw std::runtime_error("ours: impulse not taken");
     }
 

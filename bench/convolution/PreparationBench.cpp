@@ -70,8 +70,8 @@ bool Pass(quorinIf* engine, const Planar* impulse, float stretch, Timing& timing
     if (impulse != nullptr)
     {
         const float* channels[2] = {(*impulse)[0].data(), (*impulse)[1].data()};
-        if (!Check(engine->SetImpulseResponse(channels, static_cast<int>((*impulse)[0].size()), 2, kImpulseRate), 0,
-                   "SetImpulseResponse"))
+        if (!Check(engine->SetImpulseResponse(channels, static_cast<int>((*impulse)[0].size()), 2, kImpulseRate),
+                   kQuorinNoError, "SetImpulseResponse"))
             return false;
     }
     void* filters[4] = {};
@@ -79,16 +79,17 @@ bool Pass(quorinIf* engine, const Planar* impulse, float stretch, Timing& timing
     const _IRPart_ parts[4] = {kIRPartEarly, kIRPartEarly, kIRPartLate, kIRPartLate};
     const float frequencies[4] = {8000.0f, 600.0f, 8000.0f, 600.0f};
     for (int i = 0; i < 4; ++i)
-        if (!Check(engine->CreateFilter(&filters[i], types[i], parts[i]), 0, "CreateFilter") ||
-            !Check(engine->SetFilterParameter(filters[i], frequencies[i], 0.0f, 0.7071f), 0, "SetFilterParameter"))
+        if (!Check(engine->CreateFilter(&filters[i], types[i], parts[i]), kQuorinNoError, "CreateFilter") ||
+            !Check(engine->SetFilterParameter(filters[i], frequencies[i], 0.0f, 0.7071f), kQuorinNoError,
+                   "SetFilterParameter"))
             return false;
     engine->SetStretchnPitch(stretch, 1.0f, kIRPartEarly);
     engine->SetStretchnPitch(stretch, 1.0f, kIRPartLate);
-    engine->SetParameter(103, 20.0f);
-    engine->SetParameter(105, 0.0f);
+    engine->SetParameter(kQuorinPreDelayMs, 20.0f);
+    engine->SetParameter(kQuorinReverse, 0.0f);
     const Clock::time_point prepareStart = Clock::now();
-    if (!Check(engine->ApplyParameterChanges(nullptr, nullptr), 0, "ApplyParameterChanges") ||
-        !Check(engine->Process(nullptr, nullptr, 0), 5000003, "Process (adoption)"))
+    if (!Check(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError, "ApplyParameterChanges") ||
+        !Check(engine->Process(nullptr, nullptr, 0), kQuorinInvalidArgument, "Process (adoption)"))
         return false;
     timing.seconds = SecondsSince(impulse != nullptr ? start : prepareStart);
     CConvolverSeam::GetPreparationStageSeconds(engine, timing.stages);
@@ -100,11 +101,12 @@ bool Pass(quorinIf* engine, const Planar* impulse, float stretch, Timing& timing
 quorinIf* CreateEngine()
 {
     quorinIf* engine = nullptr;
-    if (quorinIf::CreateInstance(engine) != 0 || engine->Initialize(kHostRate, 2, kBlockSize) != 0)
+    if (quorinIf::CreateInstance(engine) != kQuorinNoError ||
+        engine->Initialize(kHostRate, 2, kBlockSize) != kQuorinNoError)
         return nullptr;
-    engine->SetParameter(108, static_cast<float>(kBlockSize));
-    engine->SetParameter(102, 1.0f);
-    engine->SetParameter(104, 1.0f);
+    engine->SetParameter(kQuorinBlockSize, static_cast<float>(kBlockSize));
+    engine->SetParameter(kQuorinMix, 1.0f);
+    engine->SetParameter(kQuorinNormalize, 1.0f);
     return engine;
 }
 

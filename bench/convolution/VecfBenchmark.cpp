@@ -51,7 +51,7 @@ void BenchTransforms()
     for (int size = 128; size <= 32768; size *= 2)
     {
         CvecfFFT_If* fft = nullptr;
-        if (vecfFFTCreateInstance(fft, size, 1, kvecfNoWindow) != 0)
+        if (vecfFFTCreateInstance(fft, size, 1, kvecfNoWindow) != kQuorinNoError)
         {
             std::printf("%8d  (no transform)\n", size);
             continue;
@@ -88,7 +88,7 @@ void BenchMac()
     } implementations[] = {{kvecLibGeneric, "generic"}, {kvecLibAvx2, "AVX2/FMA"}};
     for (const auto& entry : implementations)
     {
-        if (vecLibDispatcher(entry.implementation) != 0)
+        if (vecLibDispatcher(entry.implementation) != kQuorinNoError)
         {
             std::printf("MAC %-9s not available on this processor\n", entry.name);
             continue;
@@ -107,7 +107,7 @@ void BenchConverter()
 {
     constexpr int kBlock = 512;
     void* handle = nullptr;
-    if (ResampleCreateInstance(&handle, 5, 16384, 1, kResampleFloat32, 1) != 0)
+    if (ResampleCreateInstance(&handle, 5, 16384, 1, kResampleFloat32, 1) != kQuorinNoError)
         return;
     std::vector<float> input(kBlock), output(2 * kBlock);
     FillRandom(input.data(), kBlock);

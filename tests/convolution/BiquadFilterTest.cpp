@@ -23,7 +23,7 @@ using FilterPtr = std::unique_ptr<CEqIf, FilterDeleter>;
 FilterPtr MakeFilter(CEqIf::_EQ_Modes mode, int channels = 1)
 {
     CEqIf* filter = nullptr;
-    EXPECT_EQ(CEqIf::CreateInstance(filter, kRate, channels, mode), 0);
+    EXPECT_EQ(CEqIf::CreateInstance(filter, kRate, channels, mode), kQuorinNoError);
     return FilterPtr(filter);
 }
 
@@ -169,7 +169,7 @@ TEST(BiquadFilterTest, CoefficientsFollowTheFormulas)
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", gain " << c.gainDb);
         FilterPtr filter = MakeFilter(c.mode);
-        ASSERT_EQ(filter->SetFilterParameter(c.frequency, c.gainDb, c.q), 0);
+        ASSERT_EQ(filter->SetFilterParameter(c.frequency, c.gainDb, c.q), kQuorinNoError);
         const std::vector<float> response = Filtered(*filter, UnitImpulse(256));
         const std::vector<double> expected = ImpulseResponse(Design(c.mode, c.frequency / kRate, c.gainDb, c.q), 256);
         for (int n = 0; n < 256; ++n)
@@ -336,8 +336,8 @@ TEST(BiquadFilterTest, OutOfRangeSettingsStayBounded)
 TEST(BiquadFilterTest, DestroyInstance)
 {
     CEqIf* filter = nullptr;
-    EXPECT_EQ(CEqIf::DestroyInstance(filter), 5000003);
-    ASSERT_EQ(CEqIf::CreateInstance(filter, kRate, 2, CEqIf::kPeak), 0);
-    EXPECT_EQ(CEqIf::DestroyInstance(filter), 0);
+    EXPECT_EQ(CEqIf::DestroyInstance(filter), kQuorinInvalidArgument);
+    ASSERT_EQ(CEqIf::CreateInstance(filter, kRate, 2, CEqIf::kPeak), kQuorinNoError);
+    EXPECT_EQ(CEqIf::DestroyInstance(filter), kQuorinNoError);
     EXPECT_EQ(filter, nullptr);
 }

@@ -21,8 +21,8 @@ class ConvolverAdoptionTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(engine->Initialize(48000, 2, kBlock), 0);
-        ASSERT_EQ(engine->SetParameter(104, 0.0f), 0);
+        ASSERT_EQ(engine->Initialize(48000, 2, kBlock), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
     }
 
     // Fresh noise through the engine comes out convolved with `impulse`.
@@ -45,38 +45,38 @@ protected:
 // the first B samples are silent and nothing of the old tail remains.
 TEST_F(ConvolverAdoptionTest, NewImpulseRestartsTheHistory)
 {
-    ASSERT_EQ(LoadImpulse(engine.get(), first), 0);
-    ASSERT_EQ(Adopt(engine.get()), 5000003);
+    ASSERT_EQ(LoadImpulse(engine.get(), first), kQuorinNoError);
+    ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
     ProcessInBlocks(engine.get(), RandomPlanar(2, 3000, 63), {100});
 
-    ASSERT_EQ(LoadImpulse(engine.get(), second), 0);
-    EXPECT_EQ(Adopt(engine.get()), 5000003);
+    ASSERT_EQ(LoadImpulse(engine.get(), second), kQuorinNoError);
+    EXPECT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
     ExpectConvolvingWith(second, 100);
 }
 
 TEST_F(ConvolverAdoptionTest, SecondPublishBeforeAdoptionIsRefused)
 {
-    ASSERT_EQ(LoadImpulse(engine.get(), first), 0);
-    EXPECT_EQ(LoadImpulse(engine.get(), second), 5000002);
+    ASSERT_EQ(LoadImpulse(engine.get(), first), kQuorinNoError);
+    EXPECT_EQ(LoadImpulse(engine.get(), second), kQuorinNotReady);
     EXPECT_EQ(Access::GateState(engine.get()), CProcessGate::kPending);
 
     // The first one is still the one adopted.
-    EXPECT_EQ(Adopt(engine.get()), 5000003);
+    EXPECT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
     ExpectConvolvingWith(first, kBlock);
 }
 
 // Refused loads change nothing: the current impulse keeps playing.
 TEST_F(ConvolverAdoptionTest, BadLoadsChangeNothing)
 {
-    ASSERT_EQ(LoadImpulse(engine.get(), first), 0);
-    ASSERT_EQ(Adopt(engine.get()), 5000003);
+    ASSERT_EQ(LoadImpulse(engine.get(), first), kQuorinNoError);
+    ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
     const Planar three = RandomPlanar(3, 100, 67);
-    EXPECT_EQ(LoadImpulse(engine.get(), three), 5000003);
+    EXPECT_EQ(LoadImpulse(engine.get(), three), kQuorinInvalidArgument);
     const float* channels[2] = {first[0].data(), nullptr};
-    EXPECT_EQ(CConvolverSeam::LoadProcessedImpulse(engine.get(), channels, 5000, 2), 5000003);
+    EXPECT_EQ(CConvolverSeam::LoadProcessedImpulse(engine.get(), channels, 5000, 2), kQuorinInvalidArgument);
     channels[1] = first[1].data();
-    EXPECT_EQ(CConvolverSeam::LoadProcessedImpulse(engine.get(), channels, 0, 2), 5000003);
-    EXPECT_EQ(CConvolverSeam::LoadProcessedImpulse(engine.get(), nullptr, 5000, 2), 5000003);
+    EXPECT_EQ(CConvolverSeam::LoadProcessedImpulse(engine.get(), channels, 0, 2), kQuorinInvalidArgument);
+    EXPECT_EQ(CConvolverSeam::LoadProcessedImpulse(engine.get(), nullptr, 5000, 2), kQuorinInvalidArgument);
     EXPECT_EQ(Access::GateState(engine.get()), CProcessGate::kReady);
     EXPECT_EQ(Access::ProcessedLength(engine.get()), 5000);
     ExpectConvolvingWith(first, 77);
@@ -85,11 +85,11 @@ TEST_F(ConvolverAdoptionTest, BadLoadsChangeNothing)
 // More than 16384 samples are refused before anything is read or written.
 TEST_F(ConvolverAdoptionTest, OversizedCallLeavesTheBuffersAlone)
 {
-    ASSERT_EQ(LoadImpulse(engine.get(), first), 0);
-    ASSERT_EQ(Adopt(engine.get()), 5000003);
+    ASSERT_EQ(LoadImpulse(engine.get(), first), kQuorinNoError);
+    ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
     Planar buffers(2, std::vector<float>(16385, 0.25f));
     float* pointers[2] = {buffers[0].data(), buffers[1].data()};
-    EXPECT_EQ(engine->Process(const_cast<const float**>(pointers), pointers, 16385), 5000003);
+    EXPECT_EQ(engine->Process(const_cast<const float**>(pointers), pointers, 16385), kQuorinInvalidArgument);
     for (const std::vector<float>& channel : buffers)
         EXPECT_TRUE(std::all_of(channel.begin(), channel.end(), [](float x) { return x == 0.25f; }));
     EXPECT_EQ(Access::BlockCounter(engine.get()), 1);
@@ -99,16 +99,16 @@ TEST_F(ConvolverAdoptionTest, OversizedCallLeavesTheBuffersAlone)
 // re-initialisation drops it instead of adopting it.
 TEST_F(ConvolverAdoptionTest, ReinitialisationDropsThePendingImpulse)
 {
-    ASSERT_EQ(LoadImpulse(engine.get(), first), 0);
-    ASSERT_EQ(engine->Initialize(48000, 2, 2048), 0);
+    ASSERT_EQ(LoadImpulse(engine.get(), first), kQuorinNoError);
+    ASSERT_EQ(engine->Initialize(48000, 2, 2048), kQuorinNoError);
     Planar buffers = RandomPlanar(2, 4096, 69);
     float* pointers[2] = {buffers[0].data(), buffers[1].data()};
-    EXPECT_EQ(engine->Process(const_cast<const float**>(pointers), pointers, 4096), 5000002);
+    EXPECT_EQ(engine->Process(const_cast<const float**>(pointers), pointers, 4096), kQuorinNotReady);
     EXPECT_EQ(Access::NumActivePartitions(engine.get()), 0);
     EXPECT_EQ(PeakOf(buffers[0]) + PeakOf(buffers[1]), 0.0f);
     // And the engine works with the new block size afterwards.
-    ASSERT_EQ(LoadImpulse(engine.get(), second), 0);
-    ASSERT_EQ(Adopt(engine.get()), 5000003);
+    ASSERT_EQ(LoadImpulse(engine.get(), second), kQuorinNoError);
+    ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
     ExpectConvolvingWith(second, 2048, 2048);
 }
 
@@ -117,7 +117,7 @@ TEST_F(ConvolverAdoptionTest, ProcessedImpulseReadsBack)
 {
     int length = -1;
     int channels = -1;
-    EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), 5000002);
+    EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), kQuorinNotReady);
 
     struct Case
     {
@@ -131,11 +131,11 @@ TEST_F(ConvolverAdoptionTest, ProcessedImpulseReadsBack)
     {
         SCOPED_TRACE(testing::Message() << c.numChannels << " channels, " << c.length << " samples");
         const Planar impulse = RandomPlanar(c.numChannels, c.length, 71);
-        ASSERT_EQ(LoadImpulse(engine.get(), impulse, c.stored), 0);
-        EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), 5000002);
-        ASSERT_EQ(Adopt(engine.get()), 5000003);
+        ASSERT_EQ(LoadImpulse(engine.get(), impulse, c.stored), kQuorinNoError);
+        EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), kQuorinNotReady);
+        ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
 
-        EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), 5000003);
+        EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), kQuorinInvalidArgument);
         EXPECT_EQ(length, c.expectedLength);
         EXPECT_EQ(channels, c.numChannels);
 
@@ -145,7 +145,7 @@ TEST_F(ConvolverAdoptionTest, ProcessedImpulseReadsBack)
             pointers.push_back(channel.data());
         length = -1;
         channels = -1;
-        ASSERT_EQ(engine->GetProcessImpulseResponse(pointers.data(), &length, &channels), 0);
+        ASSERT_EQ(engine->GetProcessImpulseResponse(pointers.data(), &length, &channels), kQuorinNoError);
         EXPECT_EQ(length, c.expectedLength);
         EXPECT_EQ(channels, c.numChannels);
         for (int channel = 0; channel < c.numChannels; ++channel)
@@ -165,16 +165,16 @@ TEST_F(ConvolverAdoptionTest, ProcessedImpulseReadsBack)
 // neither side disturbs the other.
 TEST_F(ConvolverAdoptionTest, ReadBackWhileProcessRuns)
 {
-    ASSERT_EQ(LoadImpulse(engine.get(), first), 0);
-    ASSERT_EQ(Adopt(engine.get()), 5000003);
+    ASSERT_EQ(LoadImpulse(engine.get(), first), kQuorinNoError);
+    ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
     const Planar input = RandomPlanar(2, 20 * kBlock, 72);
 
     // The output of an undisturbed run.
     EngineHandle alone;
-    ASSERT_EQ(alone->Initialize(48000, 2, kBlock), 0);
-    ASSERT_EQ(alone->SetParameter(104, 0.0f), 0);
-    ASSERT_EQ(LoadImpulse(alone.get(), first), 0);
-    ASSERT_EQ(Adopt(alone.get()), 5000003);
+    ASSERT_EQ(alone->Initialize(48000, 2, kBlock), kQuorinNoError);
+    ASSERT_EQ(alone->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
+    ASSERT_EQ(LoadImpulse(alone.get(), first), kQuorinNoError);
+    ASSERT_EQ(Adopt(alone.get()), kQuorinInvalidArgument);
     const Planar expected = ProcessInBlocks(alone.get(), input, {kBlock});
 
     std::atomic<bool> stop{false};
@@ -196,7 +196,7 @@ TEST_F(ConvolverAdoptionTest, ReadBackWhileProcessRuns)
     int readFailures = 0;
     for (int call = 0; call < 20; ++call)
     {
-        if (engine->GetProcessImpulseResponse(pointers, &length, &channels) != 0)
+        if (engine->GetProcessImpulseResponse(pointers, &length, &channels) != kQuorinNoError)
             ++readFailures;
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < 5000; ++i)

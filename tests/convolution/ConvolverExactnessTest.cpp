@@ -55,8 +55,8 @@ TEST_P(ConvolverExactnessTest, OutputIsTheConvolutionDelayedByOneBlock)
     const int b = c.blockSize;
     const int m = std::min(8 * b, 16384);
     EngineHandle engine;
-    ASSERT_EQ(engine->Initialize(48000, kChannels, b), 0);
-    ASSERT_EQ(engine->SetParameter(104, 0.0f), 0);
+    ASSERT_EQ(engine->Initialize(48000, kChannels, b), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
 
     uint32_t seed = 1;
     for (int length : c.lengths)
@@ -67,8 +67,8 @@ TEST_P(ConvolverExactnessTest, OutputIsTheConvolutionDelayedByOneBlock)
                                             << (longerStore ? "longer" : "same"));
             const Planar impulse = RandomPlanar(kChannels, length, seed++);
             const int stored = longerStore ? 4 * length + 16 * m : 0;
-            ASSERT_EQ(LoadImpulse(engine.get(), impulse, stored), 0);
-            ASSERT_EQ(Adopt(engine.get()), 5000003);
+            ASSERT_EQ(LoadImpulse(engine.get(), impulse, stored), kQuorinNoError);
+            ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
             if (longerStore)
             {
                 EXPECT_LT(Access::NumActivePartitions(engine.get()), Access::NumPartitions(engine.get()));
@@ -102,12 +102,12 @@ TEST(ConvolverHostBlockTest, OutputDoesNotDependOnTheHostBlocks)
     {
         SCOPED_TRACE(testing::Message() << "pattern starting " << pattern[0]);
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(44100, kChannels, kBlock), 0);
-        ASSERT_EQ(engine->SetParameter(104, 0.0f), 0);
-        ASSERT_EQ(engine->SetParameter(102, 0.7f), 0);
-        ASSERT_EQ(engine->SetParameter(103, 12.5f), 0);
-        ASSERT_EQ(LoadImpulse(engine.get(), impulse), 0);
-        ASSERT_EQ(Adopt(engine.get()), 5000003);
+        ASSERT_EQ(engine->Initialize(44100, kChannels, kBlock), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinMix, 0.7f), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinPreDelayMs, 12.5f), kQuorinNoError);
+        ASSERT_EQ(LoadImpulse(engine.get(), impulse), kQuorinNoError);
+        ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
         int failures = 0;
         const Planar output = ProcessInBlocks(engine.get(), input, pattern, &failures);
         EXPECT_EQ(failures, 0);

@@ -17,15 +17,15 @@ class ConvolverFilterSlotTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(engine->Initialize(48000, 1, 512), 0);
-        ASSERT_EQ(engine->SetParameter(104, 0.0f), 0);
-        ASSERT_EQ(SetImpulse(engine.get(), impulse, 48000), 0);
+        ASSERT_EQ(engine->Initialize(48000, 1, 512), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
+        ASSERT_EQ(SetImpulse(engine.get(), impulse, 48000), kQuorinNoError);
     }
 
     void PrepareAndAdopt()
     {
-        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), 0);
-        ASSERT_EQ(Adopt(engine.get()), 5000003);
+        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+        ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
     }
 
     EngineHandle engine;
@@ -37,24 +37,24 @@ TEST_F(ConvolverFilterSlotTest, TenSlotsPerPart)
 {
     void* handle = nullptr;
     for (int i = 0; i < 10; ++i)
-        ASSERT_EQ(engine->CreateFilter(&handle, kFilterPeak, kIRPartEarly), 0);
+        ASSERT_EQ(engine->CreateFilter(&handle, kFilterPeak, kIRPartEarly), kQuorinNoError);
     void* refused = &handle;
-    EXPECT_EQ(engine->CreateFilter(&refused, kFilterPeak, kIRPartEarly), 5000002);
+    EXPECT_EQ(engine->CreateFilter(&refused, kFilterPeak, kIRPartEarly), kQuorinNotReady);
     EXPECT_EQ(refused, &handle);
     // The slot search comes before the type check.
-    EXPECT_EQ(engine->CreateFilter(&refused, static_cast<_FilterTypes_>(6), kIRPartEarly), 5000002);
-    EXPECT_EQ(engine->CreateFilter(&refused, static_cast<_FilterTypes_>(6), kIRPartLate), 5000003);
-    EXPECT_EQ(engine->CreateFilter(&refused, static_cast<_FilterTypes_>(-1), kIRPartLate), 5000003);
-    EXPECT_EQ(engine->CreateFilter(&handle, kFilterHighShelf, kIRPartLate), 0);
+    EXPECT_EQ(engine->CreateFilter(&refused, static_cast<_FilterTypes_>(6), kIRPartEarly), kQuorinNotReady);
+    EXPECT_EQ(engine->CreateFilter(&refused, static_cast<_FilterTypes_>(6), kIRPartLate), kQuorinInvalidArgument);
+    EXPECT_EQ(engine->CreateFilter(&refused, static_cast<_FilterTypes_>(-1), kIRPartLate), kQuorinInvalidArgument);
+    EXPECT_EQ(engine->CreateFilter(&handle, kFilterHighShelf, kIRPartLate), kQuorinNoError);
     EXPECT_EQ(Access::NumFilters(engine.get()), 11);
 
     // A new impulse empties all twenty slots.
     for (int i = 0; i < 9; ++i)
-        ASSERT_EQ(engine->CreateFilter(&handle, kFilterBandPass, kIRPartLate), 0);
+        ASSERT_EQ(engine->CreateFilter(&handle, kFilterBandPass, kIRPartLate), kQuorinNoError);
     EXPECT_EQ(Access::NumFilters(engine.get()), 20);
-    ASSERT_EQ(SetImpulse(engine.get(), impulse, 48000), 0);
+    ASSERT_EQ(SetImpulse(engine.get(), impulse, 48000), kQuorinNoError);
     EXPECT_EQ(Access::NumFilters(engine.get()), 0);
-    EXPECT_EQ(engine->SetFilterParameter(handle, 1000.0f, 0.0f, 1.0f), 5000003);
+    EXPECT_EQ(engine->SetFilterParameter(handle, 1000.0f, 0.0f, 1.0f), kQuorinInvalidArgument);
 }
 
 // Handles that name no filter of this engine: DestroyFilter nulls them and
@@ -62,25 +62,25 @@ TEST_F(ConvolverFilterSlotTest, TenSlotsPerPart)
 TEST_F(ConvolverFilterSlotTest, UnknownHandles)
 {
     void* destroyed = nullptr;
-    ASSERT_EQ(engine->CreateFilter(&destroyed, kFilterLowPass, kIRPartEarly), 0);
+    ASSERT_EQ(engine->CreateFilter(&destroyed, kFilterLowPass, kIRPartEarly), kQuorinNoError);
     void* copy = destroyed;
-    ASSERT_EQ(engine->DestroyFilter(&destroyed), 0);
+    ASSERT_EQ(engine->DestroyFilter(&destroyed), kQuorinNoError);
     EXPECT_EQ(destroyed, nullptr);
 
     EngineHandle other;
-    ASSERT_EQ(other->Initialize(48000, 1, 512), 0);
+    ASSERT_EQ(other->Initialize(48000, 1, 512), kQuorinNoError);
     void* foreign = nullptr;
-    ASSERT_EQ(other->CreateFilter(&foreign, kFilterLowPass, kIRPartEarly), 0);
+    ASSERT_EQ(other->CreateFilter(&foreign, kFilterLowPass, kIRPartEarly), kQuorinNoError);
     int local = 0;
 
     for (void* handle : {copy, foreign, static_cast<void*>(&local), static_cast<void*>(nullptr)})
     {
         float frequency = -1.0f;
-        EXPECT_EQ(engine->SetFilterParameter(handle, 1000.0f, 0.0f, 1.0f), 5000003);
-        EXPECT_EQ(engine->GetFilterParameter(handle, &frequency, nullptr, nullptr), 5000003);
+        EXPECT_EQ(engine->SetFilterParameter(handle, 1000.0f, 0.0f, 1.0f), kQuorinInvalidArgument);
+        EXPECT_EQ(engine->GetFilterParameter(handle, &frequency, nullptr, nullptr), kQuorinInvalidArgument);
         EXPECT_EQ(frequency, -1.0f);
         void* toDestroy = handle;
-        EXPECT_EQ(engine->DestroyFilter(&toDestroy), 0);
+        EXPECT_EQ(engine->DestroyFilter(&toDestroy), kQuorinNoError);
         EXPECT_EQ(toDestroy, nullptr);
     }
     EXPECT_EQ(Access::NumFilters(other.get()), 1);
@@ -92,22 +92,22 @@ TEST_F(ConvolverFilterSlotTest, SettingsMarkTheirPart)
 {
     void* early = nullptr;
     void* late = nullptr;
-    ASSERT_EQ(engine->CreateFilter(&early, kFilterPeak, kIRPartEarly), 0);
-    ASSERT_EQ(engine->CreateFilter(&late, kFilterPeak, static_cast<_IRPart_>(5)), 0);
+    ASSERT_EQ(engine->CreateFilter(&early, kFilterPeak, kIRPartEarly), kQuorinNoError);
+    ASSERT_EQ(engine->CreateFilter(&late, kFilterPeak, static_cast<_IRPart_>(5)), kQuorinNoError);
     PrepareAndAdopt();
     EXPECT_EQ(Access::DirtyFlags(engine.get()), 0);
-    EXPECT_EQ(engine->SetFilterParameter(early, 1000.0f, 3.0f, 2.0f), 0);
+    EXPECT_EQ(engine->SetFilterParameter(early, 1000.0f, 3.0f, 2.0f), kQuorinNoError);
     EXPECT_EQ(Access::DirtyFlags(engine.get()), 0x150);
     PrepareAndAdopt();
-    EXPECT_EQ(engine->SetFilterParameter(late, 2000.0f, -3.0f, 0.5f), 0);
+    EXPECT_EQ(engine->SetFilterParameter(late, 2000.0f, -3.0f, 0.5f), kQuorinNoError);
     EXPECT_EQ(Access::DirtyFlags(engine.get()), 0x160);
     PrepareAndAdopt();
-    EXPECT_EQ(engine->DestroyFilter(&late), 0);
+    EXPECT_EQ(engine->DestroyFilter(&late), kQuorinNoError);
     EXPECT_EQ(Access::DirtyFlags(engine.get()), 0x160);
 
     // Applied by the preparation's run: the values it was computed from.
     float frequency = 0.0f, gain = 0.0f, q = 0.0f;
-    EXPECT_EQ(engine->GetFilterParameter(early, &frequency, &gain, &q), 0);
+    EXPECT_EQ(engine->GetFilterParameter(early, &frequency, &gain, &q), kQuorinNoError);
     EXPECT_NEAR(frequency, 1000.0f, 0.01f);
     EXPECT_EQ(gain, 3.0f);
     EXPECT_EQ(q, 2.0f);
@@ -118,14 +118,14 @@ TEST_F(ConvolverFilterSlotTest, SettingsMarkTheirPart)
 TEST_F(ConvolverFilterSlotTest, FiltersShapeTheImpulse)
 {
     void* handles[2] = {};
-    ASSERT_EQ(engine->CreateFilter(&handles[0], kFilterLowPass, kIRPartEarly), 0);
-    ASSERT_EQ(engine->CreateFilter(&handles[1], kFilterLowPass, kIRPartLate), 0);
+    ASSERT_EQ(engine->CreateFilter(&handles[0], kFilterLowPass, kIRPartEarly), kQuorinNoError);
+    ASSERT_EQ(engine->CreateFilter(&handles[1], kFilterLowPass, kIRPartLate), kQuorinNoError);
     for (void* handle : handles)
-        ASSERT_EQ(engine->SetFilterParameter(handle, 2000.0f, 0.0f, 0.7071f), 0);
+        ASSERT_EQ(engine->SetFilterParameter(handle, 2000.0f, 0.0f, 0.7071f), kQuorinNoError);
     PrepareAndAdopt();
 
     quorin::CEqIf* reference = nullptr;
-    ASSERT_EQ(quorin::CEqIf::CreateInstance(reference, 48000, 1, quorin::CEqIf::kLowPass), 0);
+    ASSERT_EQ(quorin::CEqIf::CreateInstance(reference, 48000, 1, quorin::CEqIf::kLowPass), kQuorinNoError);
     reference->SetFilterParameter(2000.0f, 0.0f, 0.7071f);
     std::vector<float> expected = impulse[0];
     const float* in[1] = {expected.data()};
@@ -148,9 +148,9 @@ TEST_F(ConvolverFilterSlotTest, Envelope)
     _EnvelopePoint_ early{-6.0f, 0.2f};
     _EnvelopePoint_* points[3] = {&late, &early, nullptr};
     EXPECT_EQ(engine->GetEnvelope(nullptr), 0);
-    EXPECT_EQ(engine->SetEnvelope(points, 1), 5000003);
+    EXPECT_EQ(engine->SetEnvelope(points, 1), kQuorinInvalidArgument);
     EXPECT_EQ(engine->GetEnvelope(nullptr), 0);
-    ASSERT_EQ(engine->SetEnvelope(points, 2), 0);
+    ASSERT_EQ(engine->SetEnvelope(points, 2), kQuorinNoError);
     EXPECT_EQ(Access::DirtyFlags(engine.get()) & 0x040, 0x040);
 
     _EnvelopePoint_ read[2] = {};
@@ -163,7 +163,7 @@ TEST_F(ConvolverFilterSlotTest, Envelope)
 
     // An impulse of ones shows the curve.
     const int length = 10000;
-    ASSERT_EQ(SetImpulse(engine.get(), Planar(1, std::vector<float>(length, 1.0f)), 48000), 0);
+    ASSERT_EQ(SetImpulse(engine.get(), Planar(1, std::vector<float>(length, 1.0f)), 48000), kQuorinNoError);
     PrepareAndAdopt();
     const Planar processed = ReadProcessedImpulse(engine.get());
     ASSERT_EQ(processed.size(), 1u);
@@ -181,14 +181,14 @@ TEST_F(ConvolverFilterSlotTest, Envelope)
     EXPECT_NEAR(processed[0][7999], 0.1, 0.001);
 
     // Fewer than two points keep the envelope; positions out of range are
-    // limited and stay, with 5000003.
-    EXPECT_EQ(engine->SetEnvelope(nullptr, 2), 5000003);
+    // limited and stay, with kQuorinInvalidArgument.
+    EXPECT_EQ(engine->SetEnvelope(nullptr, 2), kQuorinInvalidArgument);
     EXPECT_EQ(engine->GetEnvelope(nullptr), 2);
     _EnvelopePoint_ a{0.0f, 1.5f};
     _EnvelopePoint_ b{-3.0f, 0.5f};
     _EnvelopePoint_ c{-6.0f, -0.25f};
     _EnvelopePoint_* unsorted[3] = {&a, &b, &c};
-    EXPECT_EQ(engine->SetEnvelope(unsorted, 3), 5000003);
+    EXPECT_EQ(engine->SetEnvelope(unsorted, 3), kQuorinInvalidArgument);
     _EnvelopePoint_ three[3] = {};
     _EnvelopePoint_* threePoints[3] = {&three[0], &three[1], &three[2]};
     ASSERT_EQ(engine->GetEnvelope(threePoints), 3);

@@ -46,11 +46,11 @@ TEST(ConvolverInitializeTest, BlockSizeIsRoundedAndCapped)
     {
         SCOPED_TRACE(c.blockSize);
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(44100, 2, c.blockSize), 0);
+        ASSERT_EQ(engine->Initialize(44100, 2, c.blockSize), kQuorinNoError);
         ExpectInitialisedAs(engine.get(), 44100.0f, 2, c.expectedBlock, c.expectedMaxPart);
-        EXPECT_EQ(engine->GetParameter(108), static_cast<float>(c.expectedBlock));
-        EXPECT_EQ(engine->GetParameter(109), 44100.0f);
-        EXPECT_FLOAT_EQ(engine->GetParameter(1), c.expectedBlock / 44100.0f);
+        EXPECT_EQ(engine->GetParameter(kQuorinBlockSize), static_cast<float>(c.expectedBlock));
+        EXPECT_EQ(engine->GetParameter(kQuorinProcessingRate), 44100.0f);
+        EXPECT_FLOAT_EQ(engine->GetParameter(kQuorinLatencySec), c.expectedBlock / 44100.0f);
     }
 }
 
@@ -63,7 +63,11 @@ TEST(ConvolverInitializeTest, BadRateOrChannelCountChangesNothing)
         int expected;
     };
     const Case cases[] = {
-        {0, 2, 5000004}, {-44100, 2, 5000004}, {44100, 0, 5000005}, {44100, -1, 5000005}, {0, 0, 5000004},
+        {0, 2, kQuorinInvalidSampleRate},
+        {-44100, 2, kQuorinInvalidSampleRate},
+        {44100, 0, kQuorinInvalidChannelCount},
+        {44100, -1, kQuorinInvalidChannelCount},
+        {0, 0, kQuorinInvalidSampleRate},
     };
     for (const Case& c : cases)
     {
@@ -75,8 +79,8 @@ TEST(ConvolverInitializeTest, BadRateOrChannelCountChangesNothing)
         EXPECT_EQ(Access::BlockSize(fresh.get()), 512);
 
         EngineHandle initialised;
-        ASSERT_EQ(initialised->Initialize(48000, 2, 256), 0);
-        ASSERT_EQ(initialised->SetParameter(108, 1024), 0);
+        ASSERT_EQ(initialised->Initialize(48000, 2, 256), kQuorinNoError);
+        ASSERT_EQ(initialised->SetParameter(kQuorinBlockSize, 1024), kQuorinNoError);
         EXPECT_EQ(initialised->Initialize(c.sampleRate, c.numChannels, 512), c.expected);
         EXPECT_EQ(Access::RequestedBlockSize(initialised.get()), 1024);
         EXPECT_EQ(Access::DirtyFlags(initialised.get()), 0x1c0);
@@ -91,9 +95,9 @@ TEST(ConvolverInitializeTest, BadRateOrChannelCountChangesNothing)
 TEST(ConvolverInitializeTest, ReinitialisationTakesALargerBlock)
 {
     EngineHandle engine;
-    ASSERT_EQ(engine->Initialize(44100, 2, 64), 0);
+    ASSERT_EQ(engine->Initialize(44100, 2, 64), kQuorinNoError);
     ExpectInitialisedAs(engine.get(), 44100.0f, 2, 64, 512);
-    ASSERT_EQ(engine->Initialize(44100, 2, 4096), 0);
+    ASSERT_EQ(engine->Initialize(44100, 2, 4096), kQuorinNoError);
     ExpectInitialisedAs(engine.get(), 44100.0f, 2, 4096, 16384);
 }
 
@@ -106,7 +110,7 @@ TEST(ConvolverInitializeTest, ReinitialisationWithOtherChannelCounts)
     for (int channels : channelCounts)
     {
         SCOPED_TRACE(channels);
-        ASSERT_EQ(engine->Initialize(96000, channels, 1024), 0);
+        ASSERT_EQ(engine->Initialize(96000, channels, 1024), kQuorinNoError);
         ExpectInitialisedAs(engine.get(), 96000.0f, channels, 1024, 8192);
     }
 }

@@ -51,22 +51,22 @@ TEST(ConvolverLifecycleTest, ProcessWithoutImpulseGivesSilence)
         int zeros;  // samples of every channel set to zero; the rest stays untouched
     };
     const Case cases[] = {
-        {1, false, false, 5000002, 1},
-        {64, false, false, 5000002, 64},
-        {512, false, false, 5000002, 512},
-        {1500, false, false, 5000002, 1500},
-        {16384, false, false, 5000002, 16384},
-        {0, false, false, 0, 0},
-        {-3, false, false, 0, 0},
-        {16385, false, false, 5000003, 0},
-        {256, true, false, 5000003, 0},
-        {256, false, true, 5000003, 0},
-        {0, true, true, 5000003, 0},
+        {1, false, false, kQuorinNotReady, 1},
+        {64, false, false, kQuorinNotReady, 64},
+        {512, false, false, kQuorinNotReady, 512},
+        {1500, false, false, kQuorinNotReady, 1500},
+        {16384, false, false, kQuorinNotReady, 16384},
+        {0, false, false, kQuorinNoError, 0},
+        {-3, false, false, kQuorinNoError, 0},
+        {16385, false, false, kQuorinInvalidArgument, 0},
+        {256, true, false, kQuorinInvalidArgument, 0},
+        {256, false, true, kQuorinInvalidArgument, 0},
+        {0, true, true, kQuorinInvalidArgument, 0},
     };
     for (int channels : {1, 2, 3})
     {
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(44100, channels, 512), 0);
+        ASSERT_EQ(engine->Initialize(44100, channels, 512), kQuorinNoError);
         for (const Case& c : cases)
         {
             SCOPED_TRACE(testing::Message() << channels << " channels, " << c.numSamples << " samples");
@@ -85,31 +85,31 @@ TEST(ConvolverLifecycleTest, ProcessWithoutImpulseGivesSilence)
 TEST(ConvolverLifecycleTest, UninitialisedEngineRefusesWork)
 {
     EngineHandle engine;
-    ASSERT_EQ(engine.GetCreationResult(), 0);
+    ASSERT_EQ(engine.GetCreationResult(), kQuorinNoError);
     Buffers input(2, 1.0f);
     Buffers output(2, kSentinel);
-    EXPECT_EQ(engine->Process(input.input(), output.get(), 512), 5000002);
+    EXPECT_EQ(engine->Process(input.input(), output.get(), 512), kQuorinNotReady);
     EXPECT_TRUE(output.AllEqual(0, kMaxSamples + 8, kSentinel));
 
     const float* impulse[1] = {input.get()[0]};
-    EXPECT_EQ(engine->SetImpulseResponse(impulse, 100, 1, 44100), 5000002);
-    EXPECT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), 5000002);
+    EXPECT_EQ(engine->SetImpulseResponse(impulse, 100, 1, 44100), kQuorinNotReady);
+    EXPECT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNotReady);
     EXPECT_EQ(Access::DirtyFlags(engine.get()), 0);
-    EXPECT_EQ(engine->Reset(), 0);
+    EXPECT_EQ(engine->Reset(), kQuorinNoError);
 
     // A failed Initialize leaves it uninitialised.
-    EXPECT_EQ(engine->Initialize(0, 2, 512), 5000004);
-    EXPECT_EQ(engine->Process(input.input(), output.get(), 512), 5000002);
+    EXPECT_EQ(engine->Initialize(0, 2, 512), kQuorinInvalidSampleRate);
+    EXPECT_EQ(engine->Process(input.input(), output.get(), 512), kQuorinNotReady);
     EXPECT_TRUE(output.AllEqual(0, kMaxSamples + 8, kSentinel));
 }
 
 TEST(ConvolverLifecycleTest, NoProcessedImpulseBeforePreparation)
 {
     EngineHandle engine;
-    ASSERT_EQ(engine->Initialize(44100, 2, 512), 0);
+    ASSERT_EQ(engine->Initialize(44100, 2, 512), kQuorinNoError);
     int length = -1;
     int channels = -1;
-    EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), 5000002);
+    EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), kQuorinNotReady);
     EXPECT_EQ(length, -1);
     EXPECT_EQ(channels, -1);
 }
@@ -117,22 +117,25 @@ TEST(ConvolverLifecycleTest, NoProcessedImpulseBeforePreparation)
 TEST(ConvolverLifecycleTest, ResetKeepsParametersAndRestoresTheHeadStart)
 {
     EngineHandle engine;
-    ASSERT_EQ(engine->Initialize(48000, 2, 1024), 0);
-    const std::pair<int, float> settings[] = {{102, 0.3f}, {103, 50.0f}, {104, 0.0f}, {105, 1.0f}, {106, -40.0f},
-                                              {107, 1.0f}, {108, 256.0f}, {109, 24000.0f}, {110, 1.0f}, {111, 0.2f}};
+    ASSERT_EQ(engine->Initialize(48000, 2, 1024), kQuorinNoError);
+    const std::pair<int, float> settings[] = {
+        {kQuorinMix, 0.3f},         {kQuorinPreDelayMs, 50.0f},        {kQuorinNormalize, 0.0f},
+        {kQuorinReverse, 1.0f},     {kQuorinThresholdDb, -40.0f},      {kQuorinDryOnly, 1.0f},
+        {kQuorinBlockSize, 256.0f}, {kQuorinProcessingRate, 24000.0f}, {kQuorinMonoInput, 1.0f},
+        {kQuorinCrossfadeSec, 0.2f}};
     for (const auto& setting : settings)
-        ASSERT_EQ(engine->SetParameter(setting.first, setting.second), 0);
-    ASSERT_EQ(engine->SetStretchnPitch(1.2f, 0.9f, kIRPartLate), 0);
+        ASSERT_EQ(engine->SetParameter(setting.first, setting.second), kQuorinNoError);
+    ASSERT_EQ(engine->SetStretchnPitch(1.2f, 0.9f, kIRPartLate), kQuorinNoError);
     std::vector<float> before;
-    for (int id = 1; id <= 115; ++id)
+    for (int id = kQuorinLatencySec; id <= kQuorinReserved3; ++id)
         before.push_back(engine->GetParameter(id));
     const int flags = Access::DirtyFlags(engine.get());
 
     Access::Disturb(engine.get());
-    EXPECT_EQ(engine->Reset(), 0);
+    EXPECT_EQ(engine->Reset(), kQuorinNoError);
 
     std::vector<float> after;
-    for (int id = 1; id <= 115; ++id)
+    for (int id = kQuorinLatencySec; id <= kQuorinReserved3; ++id)
         after.push_back(engine->GetParameter(id));
     EXPECT_EQ(after, before);
     EXPECT_EQ(Access::DirtyFlags(engine.get()), flags);
@@ -153,15 +156,15 @@ TEST(ConvolverLifecycleTest, ResetKeepsParametersAndRestoresTheHeadStart)
 TEST(ConvolverLifecycleTest, ReinitialisationDropsAPendingImpulse)
 {
     EngineHandle engine;
-    ASSERT_EQ(engine->Initialize(44100, 2, 4096), 0);
+    ASSERT_EQ(engine->Initialize(44100, 2, 4096), kQuorinNoError);
     Access::MakePending(engine.get(), 9);
-    ASSERT_EQ(engine->Initialize(44100, 2, 64), 0);
+    ASSERT_EQ(engine->Initialize(44100, 2, 64), kQuorinNoError);
     EXPECT_EQ(Access::GateState(engine.get()), CProcessGate::kNotReady);
     EXPECT_EQ(Access::NumPendingPartitions(engine.get()), 0);
 
     Buffers input(2, 1.0f);
     Buffers output(2, kSentinel);
-    EXPECT_EQ(engine->Process(input.input(), output.get(), 64), 5000002);
+    EXPECT_EQ(engine->Process(input.input(), output.get(), 64), kQuorinNotReady);
     EXPECT_EQ(Access::NumActivePartitions(engine.get()), 0);
     EXPECT_EQ(Access::GateState(engine.get()), CProcessGate::kNotReady);
     EXPECT_TRUE(output.AllEqual(0, 64, 0.0f));
@@ -170,11 +173,11 @@ TEST(ConvolverLifecycleTest, ReinitialisationDropsAPendingImpulse)
 TEST(ConvolverLifecycleTest, DestroyInstance)
 {
     quorinIf* engine = nullptr;
-    EXPECT_EQ(quorinIf::DestroyInstance(engine), 5000003);
+    EXPECT_EQ(quorinIf::DestroyInstance(engine), kQuorinInvalidArgument);
 
-    ASSERT_EQ(quorinIf::CreateInstance(engine), 0);
+    ASSERT_EQ(quorinIf::CreateInstance(engine), kQuorinNoError);
     ASSERT_NE(engine, nullptr);
-    ASSERT_EQ(engine->Initialize(44100, 2, 512), 0);
-    EXPECT_EQ(quorinIf::DestroyInstance(engine), 0);
+    ASSERT_EQ(engine->Initialize(44100, 2, 512), kQuorinNoError);
+    EXPECT_EQ(quorinIf::DestroyInstance(engine), kQuorinNoError);
     EXPECT_EQ(engine, nullptr);
 }

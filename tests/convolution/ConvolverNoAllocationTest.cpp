@@ -97,29 +97,29 @@ TEST(ConvolverNoAllocationTest, ProcessNeverAllocates)
     {
         SCOPED_TRACE(processingRate);
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(48000, 2, 256), 0);
-        ASSERT_EQ(engine->SetParameter(109, processingRate), 0);
-        ASSERT_EQ(engine->SetParameter(103, 25.0f), 0);
-        ASSERT_EQ(LoadImpulse(engine.get(), RandomPlanar(2, 9000, 81)), 0);
+        ASSERT_EQ(engine->Initialize(48000, 2, 256), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinProcessingRate, processingRate), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinPreDelayMs, 25.0f), kQuorinNoError);
+        ASSERT_EQ(LoadImpulse(engine.get(), RandomPlanar(2, 9000, 81)), kQuorinNoError);
 
         Planar buffers = RandomPlanar(2, 16384, 82);
         float* pointers[2] = {buffers[0].data(), buffers[1].data()};
         const float** input = const_cast<const float**>(pointers);
         g_allocations.store(0);
-        EXPECT_EQ(CountedProcess(engine.get(), nullptr, nullptr, 0), 5000003);
+        EXPECT_EQ(CountedProcess(engine.get(), nullptr, nullptr, 0), kQuorinInvalidArgument);
         const int pattern[] = {256, 32, 1500, 1, 7, 512, 3, 16384, 4000, 255, 257};
         for (int round = 0; round < 3; ++round)
         {
-            ASSERT_EQ(engine->SetParameter(110, round == 1 ? 1.0f : 0.0f), 0);
-            ASSERT_EQ(engine->SetParameter(107, round == 2 ? 1.0f : 0.0f), 0);
+            ASSERT_EQ(engine->SetParameter(kQuorinMonoInput, round == 1 ? 1.0f : 0.0f), kQuorinNoError);
+            ASSERT_EQ(engine->SetParameter(kQuorinDryOnly, round == 2 ? 1.0f : 0.0f), kQuorinNoError);
             for (int n : pattern)
-                EXPECT_EQ(CountedProcess(engine.get(), input, pointers, n), 0) << n;
+                EXPECT_EQ(CountedProcess(engine.get(), input, pointers, n), kQuorinNoError) << n;
         }
         // A mono impulse, adopted by a call with audio.
-        ASSERT_EQ(LoadImpulse(engine.get(), RandomPlanar(1, 3000, 83)), 0);
-        ASSERT_EQ(engine->SetParameter(110, 1.0f), 0);
+        ASSERT_EQ(LoadImpulse(engine.get(), RandomPlanar(1, 3000, 83)), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinMonoInput, 1.0f), kQuorinNoError);
         for (int n : pattern)
-            EXPECT_EQ(CountedProcess(engine.get(), input, pointers, n), 0) << n;
+            EXPECT_EQ(CountedProcess(engine.get(), input, pointers, n), kQuorinNoError) << n;
         EXPECT_EQ(g_allocations.load(), 0);
     }
     vecAllocator::SetHooks(nullptr, nullptr);

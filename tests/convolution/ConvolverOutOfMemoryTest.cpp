@@ -28,8 +28,9 @@ int Create(quorinIf*& engine)
 } // namespace
 
 // For n = 1, 2, ... the n-th allocation (kit hook or nothrow new) fails. Every
-// step reports 1000001 exactly when its allocation failed, nothing throws,
-// and the engine recovers. Run under LeakSanitizer: no failure path leaks.
+// step reports kQuorinOutOfMemory exactly when its allocation failed, nothing
+// throws, and the engine recovers. Run under LeakSanitizer: no failure path
+// leaks.
 TEST(ConvolverOutOfMemoryTest, EveryAllocationFailureIsReported)
 {
     const Scenario scenarios[] = {
@@ -61,7 +62,7 @@ TEST(ConvolverOutOfMemoryTest, EveryAllocationFailureIsReported)
                     EXPECT_NO_THROW(result = step.run(engine));
                     const bool failedHere = failer.HasFailed() && !failed;
                     failed = failer.HasFailed();
-                    EXPECT_EQ(result, failedHere ? 1000001 : 0);
+                    EXPECT_EQ(result, failedHere ? kQuorinOutOfMemory : 0);
                     if (engine == nullptr)
                         break;
                 }
@@ -71,8 +72,8 @@ TEST(ConvolverOutOfMemoryTest, EveryAllocationFailureIsReported)
             // failure left.
             if (engine != nullptr)
             {
-                EXPECT_EQ(engine->Initialize(44100, 2, 512), 0) << "allocation " << failAt;
-                EXPECT_EQ(quorinIf::DestroyInstance(engine), 0);
+                EXPECT_EQ(engine->Initialize(44100, 2, 512), kQuorinNoError) << "allocation " << failAt;
+                EXPECT_EQ(quorinIf::DestroyInstance(engine), kQuorinNoError);
             }
         }
     }
@@ -80,9 +81,9 @@ TEST(ConvolverOutOfMemoryTest, EveryAllocationFailureIsReported)
 
 // For n = 1, 2, ... the n-th allocation of storing and preparing an impulse
 // fails (through the kit hook or nothrow new): the step that meets it gives
-// 1000001 and leaves no impulse current, nothing throws, and the engine then
-// stores and prepares as if nothing had happened. Run under LeakSanitizer:
-// no failure path leaks.
+// kQuorinOutOfMemory and leaves no impulse current, nothing throws, and the
+// engine then stores and prepares as if nothing had happened. Run under
+// LeakSanitizer: no failure path leaks.
 TEST(ConvolverOutOfMemoryTest, ImpulsePreparationFailuresAreReported)
 {
     const int rate = 44100;
@@ -99,15 +100,15 @@ TEST(ConvolverOutOfMemoryTest, ImpulsePreparationFailuresAreReported)
         [](quorinIf* e) {
             void* filter = nullptr;
             const int result = e->CreateFilter(&filter, kFilterLowPass, kIRPartLate);
-            return result != 0 ? result : e->SetFilterParameter(filter, 5000.0f, 0.0f, 0.7f);
+            return result != kQuorinNoError ? result : e->SetFilterParameter(filter, 5000.0f, 0.0f, 0.7f);
         },
         [](quorinIf* e) { return e->SetStretchnPitch(1.2f, 1.0f, kIRPartLate); },
         [](quorinIf* e) { return e->ApplyParameterChanges(nullptr, nullptr); },
     };
 
     quorinIf* engine = nullptr;
-    ASSERT_EQ(quorinIf::CreateInstance(engine), 0);
-    ASSERT_EQ(engine->Initialize(48000, 2, 256), 0);
+    ASSERT_EQ(quorinIf::CreateInstance(engine), kQuorinNoError);
+    ASSERT_EQ(engine->Initialize(48000, 2, 256), kQuorinNoError);
     bool completed = false;
     for (long failAt = 1; !completed; ++failAt)
     {
@@ -121,10 +122,10 @@ TEST(ConvolverOutOfMemoryTest, ImpulsePreparationFailuresAreReported)
                 EXPECT_NO_THROW(result = step(engine));
                 if (failer.HasFailed())
                 {
-                    EXPECT_EQ(result, 1000001);
+                    EXPECT_EQ(result, kQuorinOutOfMemory);
                     break;
                 }
-                EXPECT_EQ(result, 0);
+                EXPECT_EQ(result, kQuorinNoError);
             }
             completed = !failer.HasFailed();
         }
@@ -134,18 +135,18 @@ TEST(ConvolverOutOfMemoryTest, ImpulsePreparationFailuresAreReported)
             float buffer[2][64] = {};
             float* pointers[2] = {buffer[0], buffer[1]};
             buffer[0][0] = 1.0f;
-            EXPECT_EQ(engine->Process(nullptr, nullptr, 0), 5000003);
-            EXPECT_EQ(engine->Process(const_cast<const float**>(pointers), pointers, 64), 5000002);
+            EXPECT_EQ(engine->Process(nullptr, nullptr, 0), kQuorinInvalidArgument);
+            EXPECT_EQ(engine->Process(const_cast<const float**>(pointers), pointers, 64), kQuorinNotReady);
             EXPECT_EQ(buffer[0][0], 0.0f);
         }
         // The same again without failures works from whatever state was left.
         for (const auto& step : steps)
-            ASSERT_EQ(step(engine), 0);
-        ASSERT_EQ(engine->Process(nullptr, nullptr, 0), 5000003);
+            ASSERT_EQ(step(engine), kQuorinNoError);
+        ASSERT_EQ(engine->Process(nullptr, nullptr, 0), kQuorinInvalidArgument);
         int length = 0;
         int channels = 0;
-        EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), 5000003);
+        EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), kQuorinInvalidArgument);
         EXPECT_GT(length, 4800);
     }
-    EXPECT_EQ(quorinIf::DestroyInstance(engine), 0);
+    EXPECT_EQ(quorinIf::DestroyInstance(engine), kQuorinNoError);
 }

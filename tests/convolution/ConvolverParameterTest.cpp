@@ -22,7 +22,7 @@ const float kNaN = std::nanf("");
 class ConvolverParameterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(m_Engine->Initialize(44100, 2, 512), 0); }
+    void SetUp() override { ASSERT_EQ(m_Engine->Initialize(44100, 2, 512), kQuorinNoError); }
 
     EngineHandle m_Engine;
 };
@@ -43,67 +43,67 @@ TEST_F(ConvolverParameterTest, SetParameterTable)
     };
     const Case cases[] = {
         // split point: ignored outside 0..1
-        {101, 0.5f, 0, kMarksSplitOrCrossfade, 101, 0.0f},
-        {101, 1.2f, 0, 0, 101, 0.0f},
-        {101, -0.1f, 0, 0, 101, 0.0f},
+        {kQuorinSplit, 0.5f, kQuorinNoError, kMarksSplitOrCrossfade, kQuorinSplit, 0.0f},
+        {kQuorinSplit, 1.2f, kQuorinNoError, 0, kQuorinSplit, 0.0f},
+        {kQuorinSplit, -0.1f, kQuorinNoError, 0, kQuorinSplit, 0.0f},
         // mix and pre-delay are clamped
-        {102, 1.7f, 0, 0, 102, 1.0f},
-        {102, -0.3f, 0, 0, 102, 0.0f},
-        {102, 0.25f, 0, 0, 102, 0.25f},
-        {103, -5.0f, 0, 0, 103, 0.0f},
-        {103, 450.0f, 0, 0, 103, 300.0f},
-        {103, 20.0f, 0, 0, 103, 20.0f},
+        {kQuorinMix, 1.7f, kQuorinNoError, 0, kQuorinMix, 1.0f},
+        {kQuorinMix, -0.3f, kQuorinNoError, 0, kQuorinMix, 0.0f},
+        {kQuorinMix, 0.25f, kQuorinNoError, 0, kQuorinMix, 0.25f},
+        {kQuorinPreDelayMs, -5.0f, kQuorinNoError, 0, kQuorinPreDelayMs, 0.0f},
+        {kQuorinPreDelayMs, 450.0f, kQuorinNoError, 0, kQuorinPreDelayMs, 300.0f},
+        {kQuorinPreDelayMs, 20.0f, kQuorinNoError, 0, kQuorinPreDelayMs, 20.0f},
         // normalisation
-        {104, 0.0f, 0, 0, 104, 0.0f},
-        {104, 0.5f, 0, 0, 104, 0.0f},
-        {104, 0.6f, 0, 0, 104, 1.0f},
+        {kQuorinNormalize, 0.0f, kQuorinNoError, 0, kQuorinNormalize, 0.0f},
+        {kQuorinNormalize, 0.5f, kQuorinNoError, 0, kQuorinNormalize, 0.0f},
+        {kQuorinNormalize, 0.6f, kQuorinNoError, 0, kQuorinNormalize, 1.0f},
         // reverse: the state in force changes nothing
-        {105, 1.0f, 0, kMarksReverse, 105, 1.0f},
-        {105, 0.0f, 0, 0, 105, 0.0f},
+        {kQuorinReverse, 1.0f, kQuorinNoError, kMarksReverse, kQuorinReverse, 1.0f},
+        {kQuorinReverse, 0.0f, kQuorinNoError, 0, kQuorinReverse, 0.0f},
         // threshold: off is the state of a new instance
-        {106, -120.0f, 0, 0, 106, -96.0f},
-        {106, -96.0f, 0, 0, 106, -96.0f},
-        {106, -40.0f, 0, kMarksThreshold, 106, -40.0f},
-        {106, -95.0f, 0, kMarksThreshold, 106, -95.0f},
-        {107, 1.0f, 0, 0, 107, 1.0f},
-        {107, 0.5f, 0, 0, 107, 0.0f},
+        {kQuorinThresholdDb, -120.0f, kQuorinNoError, 0, kQuorinThresholdDb, -96.0f},
+        {kQuorinThresholdDb, -96.0f, kQuorinNoError, 0, kQuorinThresholdDb, -96.0f},
+        {kQuorinThresholdDb, -40.0f, kQuorinNoError, kMarksThreshold, kQuorinThresholdDb, -40.0f},
+        {kQuorinThresholdDb, -95.0f, kQuorinNoError, kMarksThreshold, kQuorinThresholdDb, -95.0f},
+        {kQuorinDryOnly, 1.0f, kQuorinNoError, 0, kQuorinDryOnly, 1.0f},
+        {kQuorinDryOnly, 0.5f, kQuorinNoError, 0, kQuorinDryOnly, 0.0f},
         // block size: 1..16384; the size in force is read back
-        {108, 16384.0f, 0, kMarksBlockSize, 108, 512.0f},
-        {108, 16385.0f, 5000003, 0, 108, 512.0f},
-        {108, 512.0f, 0, 0, 108, 512.0f},
-        {108, 1.0f, 0, kMarksBlockSize, 108, 512.0f},
-        {108, 0.5f, 5000003, 0, 108, 512.0f},
-        {108, 0.0f, 5000003, 0, 108, 512.0f},
-        {108, -1.0f, 5000003, 0, 108, 512.0f},
-        {108, kNaN, 5000003, 0, 108, 512.0f},
+        {kQuorinBlockSize, 16384.0f, kQuorinNoError, kMarksBlockSize, kQuorinBlockSize, 512.0f},
+        {kQuorinBlockSize, 16385.0f, kQuorinInvalidArgument, 0, kQuorinBlockSize, 512.0f},
+        {kQuorinBlockSize, 512.0f, kQuorinNoError, 0, kQuorinBlockSize, 512.0f},
+        {kQuorinBlockSize, 1.0f, kQuorinNoError, kMarksBlockSize, kQuorinBlockSize, 512.0f},
+        {kQuorinBlockSize, 0.5f, kQuorinInvalidArgument, 0, kQuorinBlockSize, 512.0f},
+        {kQuorinBlockSize, 0.0f, kQuorinInvalidArgument, 0, kQuorinBlockSize, 512.0f},
+        {kQuorinBlockSize, -1.0f, kQuorinInvalidArgument, 0, kQuorinBlockSize, 512.0f},
+        {kQuorinBlockSize, kNaN, kQuorinInvalidArgument, 0, kQuorinBlockSize, 512.0f},
         // processing rate: host / 8 .. host; the rate in force is read back
-        {109, 22050.0f, 0, kMarksProcessingRate, 109, 44100.0f},
-        {109, 5512.5f, 0, kMarksProcessingRate, 109, 44100.0f},
-        {109, 44100.0f, 0, 0, 109, 44100.0f},
-        {109, 44101.0f, 5000003, 0, 109, 44100.0f},
-        {109, 5512.0f, 5000003, 0, 109, 44100.0f},
-        {109, 0.0f, 5000003, 0, 109, 44100.0f},
-        {109, -1.0f, 5000003, 0, 109, 44100.0f},
-        {109, kNaN, 5000003, 0, 109, 44100.0f},
-        {110, 0.7f, 0, 0, 110, 1.0f},
+        {kQuorinProcessingRate, 22050.0f, kQuorinNoError, kMarksProcessingRate, kQuorinProcessingRate, 44100.0f},
+        {kQuorinProcessingRate, 5512.5f, kQuorinNoError, kMarksProcessingRate, kQuorinProcessingRate, 44100.0f},
+        {kQuorinProcessingRate, 44100.0f, kQuorinNoError, 0, kQuorinProcessingRate, 44100.0f},
+        {kQuorinProcessingRate, 44101.0f, kQuorinInvalidArgument, 0, kQuorinProcessingRate, 44100.0f},
+        {kQuorinProcessingRate, 5512.0f, kQuorinInvalidArgument, 0, kQuorinProcessingRate, 44100.0f},
+        {kQuorinProcessingRate, 0.0f, kQuorinInvalidArgument, 0, kQuorinProcessingRate, 44100.0f},
+        {kQuorinProcessingRate, -1.0f, kQuorinInvalidArgument, 0, kQuorinProcessingRate, 44100.0f},
+        {kQuorinProcessingRate, kNaN, kQuorinInvalidArgument, 0, kQuorinProcessingRate, 44100.0f},
+        {kQuorinMonoInput, 0.7f, kQuorinNoError, 0, kQuorinMonoInput, 1.0f},
         // crossfade: ignored outside 0..1
-        {111, 0.2f, 0, kMarksSplitOrCrossfade, 111, 0.2f},
-        {111, -0.1f, 0, 0, 111, 0.05f},
-        {111, 1.2f, 0, 0, 111, 0.05f},
-        // IDs outside 101..111, the read-only ones included
-        {12, 1.0f, 5000003, 0, 12, -1000.0f},
-        {100, 1.0f, 5000003, 0, 100, -1000.0f},
-        {0, 1.0f, 5000003, 0, 0, -1000.0f},
-        {1, 1.0f, 5000003, 0, 1, 512.0f / 44100.0f},
-        {11, 1.0f, 5000003, 0, 11, 0.0f},
-        {112, 1.0f, 5000003, 0, 112, 0.0f},
-        {116, 1.0f, 5000003, 0, 116, -1000.0f},
+        {kQuorinCrossfadeSec, 0.2f, kQuorinNoError, kMarksSplitOrCrossfade, kQuorinCrossfadeSec, 0.2f},
+        {kQuorinCrossfadeSec, -0.1f, kQuorinNoError, 0, kQuorinCrossfadeSec, 0.05f},
+        {kQuorinCrossfadeSec, 1.2f, kQuorinNoError, 0, kQuorinCrossfadeSec, 0.05f},
+        // IDs outside kQuorinSplit..kQuorinCrossfadeSec, the read-only ones included
+        {kQuorinNumIRChannels + 1, 1.0f, kQuorinInvalidArgument, 0, kQuorinNumIRChannels + 1, -1000.0f},
+        {kQuorinSplit - 1, 1.0f, kQuorinInvalidArgument, 0, kQuorinSplit - 1, -1000.0f},
+        {0, 1.0f, kQuorinInvalidArgument, 0, 0, -1000.0f},
+        {kQuorinLatencySec, 1.0f, kQuorinInvalidArgument, 0, kQuorinLatencySec, 512.0f / 44100.0f},
+        {kQuorinNumIRChannels, 1.0f, kQuorinInvalidArgument, 0, kQuorinNumIRChannels, 0.0f},
+        {kQuorinReserved0, 1.0f, kQuorinInvalidArgument, 0, kQuorinReserved0, 0.0f},
+        {kQuorinReserved3 + 1, 1.0f, kQuorinInvalidArgument, 0, kQuorinReserved3 + 1, -1000.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "SetParameter(" << c.id << ", " << c.value << ")");
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(44100, 1, 512), 0);
+        ASSERT_EQ(engine->Initialize(44100, 1, 512), kQuorinNoError);
         EXPECT_EQ(engine->SetParameter(c.id, c.value), c.result);
         EXPECT_EQ(Access::DirtyFlags(engine.get()), c.flags);
         EXPECT_NEAR(engine->GetParameter(c.readId), c.read, 1e-4f * std::fabs(c.read) + 1e-7f);
@@ -118,11 +118,34 @@ TEST_F(ConvolverParameterTest, GetParameterOfANewEngine)
         float value;
     };
     const Case cases[] = {
-        {1, 512.0f / 44100.0f}, {2, 0.0f},    {3, 0.0f},    {4, 0.0f},      {5, 0.0f},      {6, 1.0f},
-        {7, 1.0f},              {8, 1.0f},    {9, 1.0f},    {10, 0.0f},     {11, 0.0f},     {50, -1000.0f},
-        {101, 0.0f},            {102, 1.0f},  {103, 0.0f},  {104, 1.0f},    {105, 0.0f},    {106, -96.0f},
-        {107, 0.0f},            {108, 512.0f}, {109, 44100.0f}, {110, 0.0f}, {111, 0.05f},  {112, 0.0f},
-        {113, 0.0f},            {115, 0.0f},  {116, -1000.0f}, {-1, -1000.0f},
+        {kQuorinLatencySec, 512.0f / 44100.0f},
+        {kQuorinIRLengthSec, 0.0f},
+        {kQuorinProcessedLengthSec, 0.0f},
+        {kQuorinRT60, 0.0f},
+        {kQuorinProcessedLength, 0.0f},
+        {kQuorinERStretch, 1.0f},
+        {kQuorinERPitch, 1.0f},
+        {kQuorinLRStretch, 1.0f},
+        {kQuorinLRPitch, 1.0f},
+        {kQuorinProcessedLengthAlt, 0.0f},
+        {kQuorinNumIRChannels, 0.0f},
+        {50, -1000.0f},
+        {kQuorinSplit, 0.0f},
+        {kQuorinMix, 1.0f},
+        {kQuorinPreDelayMs, 0.0f},
+        {kQuorinNormalize, 1.0f},
+        {kQuorinReverse, 0.0f},
+        {kQuorinThresholdDb, -96.0f},
+        {kQuorinDryOnly, 0.0f},
+        {kQuorinBlockSize, 512.0f},
+        {kQuorinProcessingRate, 44100.0f},
+        {kQuorinMonoInput, 0.0f},
+        {kQuorinCrossfadeSec, 0.05f},
+        {kQuorinReserved0, 0.0f},
+        {kQuorinReserved1, 0.0f},
+        {kQuorinReserved3, 0.0f},
+        {kQuorinReserved3 + 1, -1000.0f},
+        {-1, -1000.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(m_Engine->GetParameter(c.id), c.value) << "GetParameter(" << c.id << ")";
@@ -130,9 +153,9 @@ TEST_F(ConvolverParameterTest, GetParameterOfANewEngine)
 
 TEST_F(ConvolverParameterTest, RepeatedSettingsMarkOnlyRealChanges)
 {
-    ASSERT_EQ(m_Engine->SetParameter(106, -40.0f), 0);
-    ASSERT_EQ(m_Engine->SetParameter(105, 1.0f), 0);
-    ASSERT_EQ(m_Engine->SetParameter(109, 22050.0f), 0);
+    ASSERT_EQ(m_Engine->SetParameter(kQuorinThresholdDb, -40.0f), kQuorinNoError);
+    ASSERT_EQ(m_Engine->SetParameter(kQuorinReverse, 1.0f), kQuorinNoError);
+    ASSERT_EQ(m_Engine->SetParameter(kQuorinProcessingRate, 22050.0f), kQuorinNoError);
     EXPECT_EQ(Access::DirtyFlags(m_Engine.get()), kMarksThreshold | kMarksReverse | kMarksProcessingRate);
     EXPECT_EQ(Access::ProcRateRequested(m_Engine.get()), 22050.0f);
     EXPECT_EQ(Access::WasResampling(m_Engine.get()), 0);
@@ -140,22 +163,22 @@ TEST_F(ConvolverParameterTest, RepeatedSettingsMarkOnlyRealChanges)
 
     // The same threshold again, and threshold off, seen from trimming on.
     const int before = Access::DirtyFlags(m_Engine.get());
-    EXPECT_EQ(m_Engine->SetParameter(106, -40.0f), 0);
-    EXPECT_EQ(m_Engine->SetParameter(105, 1.0f), 0);
+    EXPECT_EQ(m_Engine->SetParameter(kQuorinThresholdDb, -40.0f), kQuorinNoError);
+    EXPECT_EQ(m_Engine->SetParameter(kQuorinReverse, 1.0f), kQuorinNoError);
     EXPECT_EQ(Access::DirtyFlags(m_Engine.get()), before);
-    EXPECT_EQ(m_Engine->SetParameter(106, -100.0f), 0);
+    EXPECT_EQ(m_Engine->SetParameter(kQuorinThresholdDb, -100.0f), kQuorinNoError);
     EXPECT_EQ(Access::TrimOff(m_Engine.get()), 1);
-    EXPECT_FLOAT_EQ(m_Engine->GetParameter(106), -96.0f);
+    EXPECT_FLOAT_EQ(m_Engine->GetParameter(kQuorinThresholdDb), -96.0f);
 }
 
 TEST_F(ConvolverParameterTest, NormalisationOffSetsUnityGainAtOnce)
 {
-    ASSERT_EQ(m_Engine->SetParameter(104, 1.0f), 0);
+    ASSERT_EQ(m_Engine->SetParameter(kQuorinNormalize, 1.0f), kQuorinNoError);
     EXPECT_EQ(Access::GainRamp(m_Engine.get()), 1);
     Access::SetGain(m_Engine.get(), 0.37f);
-    ASSERT_EQ(m_Engine->SetParameter(104, 0.0f), 0);
+    ASSERT_EQ(m_Engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
     EXPECT_EQ(Access::Gain(m_Engine.get()), 1.0f);
-    EXPECT_EQ(m_Engine->GetParameter(104), 0.0f);
+    EXPECT_EQ(m_Engine->GetParameter(kQuorinNormalize), 0.0f);
 }
 
 TEST_F(ConvolverParameterTest, SetStretchnPitchTable)
@@ -167,29 +190,29 @@ TEST_F(ConvolverParameterTest, SetStretchnPitchTable)
         int part;
         int result;
         int flags;
-        float er[2];  // stretch, pitch read back as IDs 6 and 7
-        float lr[2];  // IDs 8 and 9
+        float er[2];  // read back as kQuorinERStretch, kQuorinERPitch
+        float lr[2];  // read back as kQuorinLRStretch, kQuorinLRPitch
     };
     const Case cases[] = {
-        {1.6f, 1.0f, 0, 5000003, 0, {1.0f, 1.0f}, {1.0f, 1.0f}},
-        {1.0f, 0.49f, 1, 5000003, 0, {1.0f, 1.0f}, {1.0f, 1.0f}},
-        {kNaN, 1.0f, 0, 5000003, 0, {1.0f, 1.0f}, {1.0f, 1.0f}},
-        {1.0f, kNaN, 1, 5000003, 0, {1.0f, 1.0f}, {1.0f, 1.0f}},
-        {1.5f, 0.5f, 7, 0, kMarksERStretch, {1.5f, 0.5f}, {1.0f, 1.0f}},
-        {1.2f, 0.8f, 0, 0, kMarksERStretch, {1.2f, 0.8f}, {1.0f, 1.0f}},
-        {0.5f, 1.5f, 1, 0, kMarksLRStretch, {1.0f, 1.0f}, {0.5f, 1.5f}},
+        {1.6f, 1.0f, kIRPartEarly, kQuorinInvalidArgument, 0, {1.0f, 1.0f}, {1.0f, 1.0f}},
+        {1.0f, 0.49f, kIRPartLate, kQuorinInvalidArgument, 0, {1.0f, 1.0f}, {1.0f, 1.0f}},
+        {kNaN, 1.0f, kIRPartEarly, kQuorinInvalidArgument, 0, {1.0f, 1.0f}, {1.0f, 1.0f}},
+        {1.0f, kNaN, kIRPartLate, kQuorinInvalidArgument, 0, {1.0f, 1.0f}, {1.0f, 1.0f}},
+        {1.5f, 0.5f, 7, kQuorinNoError, kMarksERStretch, {1.5f, 0.5f}, {1.0f, 1.0f}},  // not late: early
+        {1.2f, 0.8f, kIRPartEarly, kQuorinNoError, kMarksERStretch, {1.2f, 0.8f}, {1.0f, 1.0f}},
+        {0.5f, 1.5f, kIRPartLate, kQuorinNoError, kMarksLRStretch, {1.0f, 1.0f}, {0.5f, 1.5f}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "SetStretchnPitch(" << c.stretch << ", " << c.pitch << ", " << c.part
                                         << ")");
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(44100, 2, 512), 0);
+        ASSERT_EQ(engine->Initialize(44100, 2, 512), kQuorinNoError);
         EXPECT_EQ(engine->SetStretchnPitch(c.stretch, c.pitch, static_cast<_IRPart_>(c.part)), c.result);
         EXPECT_EQ(Access::DirtyFlags(engine.get()), c.flags);
-        EXPECT_EQ(engine->GetParameter(6), c.er[0]);
-        EXPECT_EQ(engine->GetParameter(7), c.er[1]);
-        EXPECT_EQ(engine->GetParameter(8), c.lr[0]);
-        EXPECT_EQ(engine->GetParameter(9), c.lr[1]);
+        EXPECT_EQ(engine->GetParameter(kQuorinERStretch), c.er[0]);
+        EXPECT_EQ(engine->GetParameter(kQuorinERPitch), c.er[1]);
+        EXPECT_EQ(engine->GetParameter(kQuorinLRStretch), c.lr[0]);
+        EXPECT_EQ(engine->GetParameter(kQuorinLRPitch), c.lr[1]);
     }
 }

@@ -54,13 +54,13 @@ TEST(ConvolverPathsTest, UnitImpulseDelays)
     {
         SCOPED_TRACE(c.name);
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(c.rate, 2, kBlock), 0);
-        ASSERT_EQ(engine->SetParameter(104, c.normalize ? 1.0f : 0.0f), 0);
-        ASSERT_EQ(engine->SetParameter(102, c.mix), 0);
-        ASSERT_EQ(engine->SetParameter(107, c.dryOnly ? 1.0f : 0.0f), 0);
-        ASSERT_EQ(engine->SetParameter(103, c.preDelayMs), 0);
-        ASSERT_EQ(LoadImpulse(engine.get(), {UnitImpulse(1), UnitImpulse(1)}), 0);
-        ASSERT_EQ(Adopt(engine.get()), 5000003);
+        ASSERT_EQ(engine->Initialize(c.rate, 2, kBlock), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinNormalize, c.normalize ? 1.0f : 0.0f), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinMix, c.mix), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinDryOnly, c.dryOnly ? 1.0f : 0.0f), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinPreDelayMs, c.preDelayMs), kQuorinNoError);
+        ASSERT_EQ(LoadImpulse(engine.get(), {UnitImpulse(1), UnitImpulse(1)}), kQuorinNoError);
+        ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
 
         const Planar input = RandomPlanar(2, 14400 + 5000, 41);
         const Planar output = ProcessInBlocks(engine.get(), input, {100});
@@ -95,10 +95,10 @@ TEST(ConvolverPathsTest, GainStepsOncePerCall)
     {
         SCOPED_TRACE(c.name);
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(48000, 1, kBlock), 0);
-        ASSERT_EQ(engine->SetParameter(104, c.normalize ? 1.0f : 0.0f), 0);
-        ASSERT_EQ(LoadImpulse(engine.get(), {c.impulse}), 0);
-        ASSERT_EQ(Adopt(engine.get()), 5000003);
+        ASSERT_EQ(engine->Initialize(48000, 1, kBlock), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinNormalize, c.normalize ? 1.0f : 0.0f), kQuorinNoError);
+        ASSERT_EQ(LoadImpulse(engine.get(), {c.impulse}), kQuorinNoError);
+        ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
         EXPECT_EQ(Access::Gain(engine.get()), 1.0f);  // the adoption call does not step
         const Planar input = RandomPlanar(1, 64, 42);
         for (std::size_t k = 0; k < c.gains.size(); ++k)
@@ -122,22 +122,22 @@ TEST(ConvolverPathsTest, MonoImpulseWithMonoInputRunsOnce)
         mean[i] = (input[0][i] + input[1][i]) * 0.5f;
 
     EngineHandle mono;
-    ASSERT_EQ(mono->Initialize(48000, 2, kBlock), 0);
-    ASSERT_EQ(mono->SetParameter(104, 0.0f), 0);
-    ASSERT_EQ(mono->SetParameter(102, 0.6f), 0);
-    ASSERT_EQ(mono->SetParameter(110, 1.0f), 0);
-    ASSERT_EQ(LoadImpulse(mono.get(), {impulse}), 0);
-    ASSERT_EQ(Adopt(mono.get()), 5000003);
+    ASSERT_EQ(mono->Initialize(48000, 2, kBlock), kQuorinNoError);
+    ASSERT_EQ(mono->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
+    ASSERT_EQ(mono->SetParameter(kQuorinMix, 0.6f), kQuorinNoError);
+    ASSERT_EQ(mono->SetParameter(kQuorinMonoInput, 1.0f), kQuorinNoError);
+    ASSERT_EQ(LoadImpulse(mono.get(), {impulse}), kQuorinNoError);
+    ASSERT_EQ(Adopt(mono.get()), kQuorinInvalidArgument);
     const Planar output = ProcessInBlocks(mono.get(), input, {kBlock});
     EXPECT_EQ(Access::CoreRuns(mono.get()), static_cast<long>(input[0].size() / kBlock));
     EXPECT_TRUE(output[0] == output[1]);
 
     EngineHandle stereo;
-    ASSERT_EQ(stereo->Initialize(48000, 2, kBlock), 0);
-    ASSERT_EQ(stereo->SetParameter(104, 0.0f), 0);
-    ASSERT_EQ(stereo->SetParameter(102, 0.6f), 0);
-    ASSERT_EQ(LoadImpulse(stereo.get(), {impulse, impulse}), 0);
-    ASSERT_EQ(Adopt(stereo.get()), 5000003);
+    ASSERT_EQ(stereo->Initialize(48000, 2, kBlock), kQuorinNoError);
+    ASSERT_EQ(stereo->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
+    ASSERT_EQ(stereo->SetParameter(kQuorinMix, 0.6f), kQuorinNoError);
+    ASSERT_EQ(LoadImpulse(stereo.get(), {impulse, impulse}), kQuorinNoError);
+    ASSERT_EQ(Adopt(stereo.get()), kQuorinInvalidArgument);
     const Planar expected = ProcessInBlocks(stereo.get(), {mean, mean}, {kBlock});
     EXPECT_EQ(Access::CoreRuns(stereo.get()), 2 * static_cast<long>(input[0].size() / kBlock));
     EXPECT_TRUE(output[0] == expected[0]);
@@ -148,10 +148,10 @@ TEST(ConvolverPathsTest, MonoImpulseConvolvesEachChannel)
 {
     const std::vector<float> impulse = RandomSignal(3000, 53);
     EngineHandle engine;
-    ASSERT_EQ(engine->Initialize(48000, 3, kBlock), 0);
-    ASSERT_EQ(engine->SetParameter(104, 0.0f), 0);
-    ASSERT_EQ(LoadImpulse(engine.get(), {impulse}), 0);
-    ASSERT_EQ(Adopt(engine.get()), 5000003);
+    ASSERT_EQ(engine->Initialize(48000, 3, kBlock), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
+    ASSERT_EQ(LoadImpulse(engine.get(), {impulse}), kQuorinNoError);
+    ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
     const Planar input = RandomPlanar(3, 8000, 54);
     const Planar output = ProcessInBlocks(engine.get(), input, {kBlock});
     for (int channel = 0; channel < 3; ++channel)

@@ -19,12 +19,12 @@ constexpr int kChannels = 2;
 // A stereo engine at 48 kHz convolving at `processingRate` with `impulse`.
 void Prepare(quorinIf* engine, float processingRate, const Planar& impulse, float mix)
 {
-    ASSERT_EQ(engine->Initialize(kHostRate, kChannels, kBlock), 0);
-    ASSERT_EQ(engine->SetParameter(104, 0.0f), 0);
-    ASSERT_EQ(engine->SetParameter(102, mix), 0);
-    ASSERT_EQ(engine->SetParameter(109, processingRate), 0);
-    ASSERT_EQ(LoadImpulse(engine, impulse), 0);
-    ASSERT_EQ(Adopt(engine), 5000003);
+    ASSERT_EQ(engine->Initialize(kHostRate, kChannels, kBlock), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinMix, mix), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinProcessingRate, processingRate), kQuorinNoError);
+    ASSERT_EQ(LoadImpulse(engine, impulse), kQuorinNoError);
+    ASSERT_EQ(Adopt(engine), kQuorinInvalidArgument);
     ASSERT_EQ(Access::Resampling(engine), 1);
 }
 
@@ -107,10 +107,10 @@ TEST_P(ConvolverResamplingRateTest, HostBlocksAndResetDoNotChangeTheOutput)
     Prepare(random.get(), processingRate, impulse, 0.6f);
     const Planar varied = ProcessInBlocks(random.get(), input, RandomPattern(23));
     // Streams that ran before a Reset and before a new preparation.
-    EXPECT_EQ(random->Reset(), 0);
+    EXPECT_EQ(random->Reset(), kQuorinNoError);
     const Planar afterReset = ProcessInBlocks(random.get(), input, {kBlock});
-    ASSERT_EQ(LoadImpulse(random.get(), impulse), 0);
-    ASSERT_EQ(Adopt(random.get()), 5000003);
+    ASSERT_EQ(LoadImpulse(random.get(), impulse), kQuorinNoError);
+    ASSERT_EQ(Adopt(random.get()), kQuorinInvalidArgument);
     const Planar afterPreparation = ProcessInBlocks(random.get(), input, {kBlock});
 
     for (int channel = 0; channel < kChannels; ++channel)
@@ -136,11 +136,11 @@ TEST(ConvolverResamplingTest, LongestDryDelayFitsTheDryRing)
 {
     constexpr int kLargestBlock = 16384;
     EngineHandle engine;
-    ASSERT_EQ(engine->Initialize(kHostRate, 1, kLargestBlock), 0);
-    ASSERT_EQ(engine->SetParameter(109, kHostRate / 4.0f), 0);
-    ASSERT_EQ(engine->SetParameter(102, 0.0f), 0);
-    ASSERT_EQ(LoadImpulse(engine.get(), {UnitImpulse(1)}), 0);
-    ASSERT_EQ(Adopt(engine.get()), 5000003);
+    ASSERT_EQ(engine->Initialize(kHostRate, 1, kLargestBlock), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinProcessingRate, kHostRate / 4.0f), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinMix, 0.0f), kQuorinNoError);
+    ASSERT_EQ(LoadImpulse(engine.get(), {UnitImpulse(1)}), kQuorinNoError);
+    ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
 
     const int delay = (kLargestBlock + 26) * 4;
     const Planar input = RandomPlanar(1, delay + 3 * kLargestBlock, 31);

@@ -14,9 +14,9 @@ namespace
 // Loads a stereo impulse of `length` samples with a layout for `stored`.
 void LoadNoise(quorinIf* engine, int blockSize, int length, int stored)
 {
-    ASSERT_EQ(engine->Initialize(44100, 2, blockSize), 0);
-    ASSERT_EQ(LoadImpulse(engine, RandomPlanar(2, length, 3), stored), 0);
-    ASSERT_EQ(Adopt(engine), 5000003);
+    ASSERT_EQ(engine->Initialize(44100, 2, blockSize), kQuorinNoError);
+    ASSERT_EQ(LoadImpulse(engine, RandomPlanar(2, length, 3), stored), kQuorinNoError);
+    ASSERT_EQ(Adopt(engine), kQuorinInvalidArgument);
 }
 
 // Runs one engine block per call and returns the top partitions each block
@@ -122,11 +122,11 @@ TEST(ConvolverScheduleTest, ActivePartitionsStayWithinTheLayout)
     {
         SCOPED_TRACE(testing::Message() << "impulse " << c.length << ", stored " << c.stored);
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(48000, 1, kBlock), 0);
-        ASSERT_EQ(engine->SetParameter(104, 0.0f), 0);
+        ASSERT_EQ(engine->Initialize(48000, 1, kBlock), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
         const Planar impulse = RandomPlanar(1, c.length, 5);
-        ASSERT_EQ(LoadImpulse(engine.get(), impulse, c.stored), 0);
-        ASSERT_EQ(Adopt(engine.get()), 5000003);
+        ASSERT_EQ(LoadImpulse(engine.get(), impulse, c.stored), kQuorinNoError);
+        ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
 
         const int partitions = Access::NumPartitions(engine.get());
         const int coverage = Access::SpectraLength(engine.get()) / 2;

@@ -52,25 +52,26 @@ TEST(ImpulseAnalysisTest, DecayTimeOfAnExponentialDecay)
     {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.decaySeconds << " s");
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(c.rate, 2, 512), 0);
-        ASSERT_EQ(SetImpulse(engine.get(), ExponentialDecay(c.rate, c.decaySeconds, c.decaySeconds + 0.6, 2), c.rate), 0);
-        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), 0);
-        EXPECT_NEAR(engine->GetParameter(4), c.decaySeconds, c.tolerance * c.decaySeconds);
+        ASSERT_EQ(engine->Initialize(c.rate, 2, 512), kQuorinNoError);
+        ASSERT_EQ(SetImpulse(engine.get(), ExponentialDecay(c.rate, c.decaySeconds, c.decaySeconds + 0.6, 2), c.rate),
+                  kQuorinNoError);
+        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+        EXPECT_NEAR(engine->GetParameter(kQuorinRT60), c.decaySeconds, c.tolerance * c.decaySeconds);
     }
 }
 
 TEST(ImpulseAnalysisTest, DecayTimeFollowsTheStretch)
 {
     EngineHandle engine;
-    ASSERT_EQ(engine->Initialize(48000, 1, 512), 0);
-    ASSERT_EQ(SetImpulse(engine.get(), ExponentialDecay(48000, 1.0, 1.6, 1), 48000), 0);
-    ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), 0);
-    const float unstretched = engine->GetParameter(4);
-    ASSERT_EQ(Adopt(engine.get()), 5000003);
-    ASSERT_EQ(engine->SetStretchnPitch(1.5f, 1.0f, kIRPartEarly), 0);
-    ASSERT_EQ(engine->SetStretchnPitch(1.5f, 1.0f, kIRPartLate), 0);
-    ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), 0);
-    EXPECT_NEAR(engine->GetParameter(4) / unstretched, 1.5, 0.002);
+    ASSERT_EQ(engine->Initialize(48000, 1, 512), kQuorinNoError);
+    ASSERT_EQ(SetImpulse(engine.get(), ExponentialDecay(48000, 1.0, 1.6, 1), 48000), kQuorinNoError);
+    ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+    const float unstretched = engine->GetParameter(kQuorinRT60);
+    ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
+    ASSERT_EQ(engine->SetStretchnPitch(1.5f, 1.0f, kIRPartEarly), kQuorinNoError);
+    ASSERT_EQ(engine->SetStretchnPitch(1.5f, 1.0f, kIRPartLate), kQuorinNoError);
+    ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+    EXPECT_NEAR(engine->GetParameter(kQuorinRT60) / unstretched, 1.5, 0.002);
 }
 
 // Small impulses with known results at 44.1 kHz, where a frame is 88.2
@@ -136,10 +137,10 @@ TEST(ImpulseAnalysisTest, HandMadeImpulses)
         SCOPED_TRACE(c.name);
         const Planar impulse = c.impulse();
         EngineHandle engine;
-        ASSERT_EQ(engine->Initialize(44100, static_cast<int>(impulse.size()), 512), 0);
-        ASSERT_EQ(SetImpulse(engine.get(), impulse, 44100), 0);
-        ASSERT_EQ(engine->SetParameter(106, c.thresholdDb), 0);
-        ASSERT_EQ(Access::Analyze(engine.get()), 0);
+        ASSERT_EQ(engine->Initialize(44100, static_cast<int>(impulse.size()), 512), kQuorinNoError);
+        ASSERT_EQ(SetImpulse(engine.get(), impulse, 44100), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinThresholdDb, c.thresholdDb), kQuorinNoError);
+        ASSERT_EQ(Access::Analyze(engine.get()), kQuorinNoError);
         EXPECT_EQ(Access::TrimStart(engine.get()), c.start - 88);
         EXPECT_EQ(Access::TrimEnd(engine.get()), c.end + 17640);
         EXPECT_EQ(Access::Split(engine.get()), c.split);

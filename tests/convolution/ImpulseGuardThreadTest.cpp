@@ -29,23 +29,23 @@ double SumOfMagnitudes(const std::vector<float>& h)
 TEST(ImpulseGuardThreadTest, PreparationWhileProcessing)
 {
     EngineHandle engine;
-    ASSERT_EQ(engine->Initialize(48000, 2, 256), 0);
-    ASSERT_EQ(engine->SetParameter(102, 1.0f), 0);
-    ASSERT_EQ(engine->SetParameter(104, 1.0f), 0);
+    ASSERT_EQ(engine->Initialize(48000, 2, 256), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinMix, 1.0f), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 1.0f), kQuorinNoError);
     Planar impulse = RandomPlanar(2, 9600, 81);
     for (std::vector<float>& channel : impulse)
         for (std::size_t i = 0; i < channel.size(); ++i)
             channel[i] *= 0.2f * std::exp(-0.0005f * static_cast<float>(i));
-    ASSERT_EQ(SetImpulse(engine.get(), impulse, 48000), 0);
+    ASSERT_EQ(SetImpulse(engine.get(), impulse, 48000), kQuorinNoError);
 
     // The largest sum of |h| over the impulses the loop can prepare.
     double largestSum = 0.0;
     for (const float stretch : kStretches)
     {
-        ASSERT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartEarly), 0);
-        ASSERT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartLate), 0);
-        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), 0);
-        ASSERT_EQ(Adopt(engine.get()), 5000003);
+        ASSERT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartEarly), kQuorinNoError);
+        ASSERT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartLate), kQuorinNoError);
+        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+        ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
         for (const std::vector<float>& channel : ReadProcessedImpulse(engine.get()))
             largestSum = std::max(largestSum, SumOfMagnitudes(channel));
     }
@@ -82,17 +82,17 @@ TEST(ImpulseGuardThreadTest, PreparationWhileProcessing)
     for (int pass = 0; pass < 9; ++pass)
     {
         const float stretch = kStretches[pass % 3];
-        EXPECT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartEarly), 0);
-        EXPECT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartLate), 0);
+        EXPECT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartEarly), kQuorinNoError);
+        EXPECT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartLate), kQuorinNoError);
         const int result = engine->ApplyParameterChanges(nullptr, nullptr);
         // Refused only while the previous one waits for an adoption that the
         // audio thread had not made yet.
-        EXPECT_TRUE(result == 0 || result == 5000002) << result;
-        prepared += result == 0;
+        EXPECT_TRUE(result == kQuorinNoError || result == kQuorinNotReady) << result;
+        prepared += result == kQuorinNoError;
         // Adopts, or meets the audio thread inside Process and leaves the
         // adoption to it.
         const int adoption = engine->Process(nullptr, nullptr, 0);
-        EXPECT_TRUE(adoption == 5000003 || adoption == 5000002) << adoption;
+        EXPECT_TRUE(adoption == kQuorinInvalidArgument || adoption == kQuorinNotReady) << adoption;
         const long seen = blocks.load();
         while (blocks.load() < seen + 20)
             std::this_thread::yield();

@@ -52,7 +52,10 @@ public:
     {
     }
 
-    int SetStretchQPitchFactor(float&, float, bool) override { return m_eFault == kFailingFactors ? 5000003 : 0; }
+    int SetStretchQPitchFactor(float&, float, bool) override
+    {
+        return m_eFault == kFailingFactors ? kQuorinInvalidArgument : kQuorinNoError;
+    }
     int GetFramesNeeded() override { return m_eFault == kNoFramesNeeded ? 0 : 300; }
     int ProcessData(const float* const*, int, float* const* output) override
     {
@@ -60,12 +63,12 @@ public:
         for (int channel = 0; channel < 2; ++channel)
             std::fill(output[channel], output[channel] + 256, 1.0f);
         if (m_eFault == kFailingCall && m_lCalls == 3)
-            return 5000003;
+            return kQuorinInvalidArgument;
         if (m_eFault == kEndsAtOnce)
             return kFlushComplete;
-        return 0;
+        return kQuorinNoError;
     }
-    int Reset() override { return 0; }
+    int Reset() override { return kQuorinNoError; }
 
 private:
     const Fault m_eFault;
@@ -78,8 +81,8 @@ protected:
     // A stored impulse of `length` samples of `impulse` at the engine's rate.
     void Prepare(int rate, const Planar& impulse)
     {
-        ASSERT_EQ(engine->Initialize(rate, static_cast<int>(impulse.size()), 512), 0);
-        ASSERT_EQ(SetImpulse(engine.get(), impulse, rate), 0);
+        ASSERT_EQ(engine->Initialize(rate, static_cast<int>(impulse.size()), 512), kQuorinNoError);
+        ASSERT_EQ(SetImpulse(engine.get(), impulse, rate), kQuorinNoError);
     }
     Planar WorkSet(int channels) const
     {
@@ -167,8 +170,8 @@ TEST_F(ImpulseStagesTest, MergeWindows)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "stretch " << c.earlyStretch << ", crossfade " << c.crossfadeSec);
-        ASSERT_EQ(engine->SetStretchnPitch(c.earlyStretch, 1.0f, kIRPartEarly), 0);
-        ASSERT_EQ(engine->SetParameter(111, c.crossfadeSec), 0);
+        ASSERT_EQ(engine->SetStretchnPitch(c.earlyStretch, 1.0f, kIRPartEarly), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinCrossfadeSec, c.crossfadeSec), kQuorinNoError);
         Planar dst = WorkSet(1);
         const int work = Access::WorkLength(engine.get());
         Access::Merge(engine.get(), dst, Constant(1, work, 1.0f), Constant(1, work, 2.0f), adapted, c.split);
@@ -216,14 +219,14 @@ TEST_F(ImpulseStagesTest, StretchPlacesTheClick)
     Planar impulse = Constant(1, 5 * rate, 0.0f);
     impulse[0][rate / 2] = 1.0f;
     Prepare(rate, impulse);
-    ASSERT_EQ(engine->SetParameter(104, 0.0f), 0);
+    ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
     for (const float stretch : {0.75f, 1.5f})
     {
         SCOPED_TRACE(stretch);
-        ASSERT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartEarly), 0);
-        ASSERT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartLate), 0);
-        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), 0);
-        ASSERT_EQ(Adopt(engine.get()), 5000003);
+        ASSERT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartEarly), kQuorinNoError);
+        ASSERT_EQ(engine->SetStretchnPitch(stretch, 1.0f, kIRPartLate), kQuorinNoError);
+        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+        ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
         const Planar processed = ReadProcessedImpulse(engine.get());
         ASSERT_FALSE(processed.empty());
         EXPECT_NEAR(ArgMax(processed[0]), stretch * rate / 2, 0.002 * rate);
@@ -240,10 +243,10 @@ TEST_F(ImpulseStagesTest, StretchWritesStayInsideTheSets)
     {
         SCOPED_TRACE(length);
         Prepare(48000, RandomPlanar(2, length, 34));
-        ASSERT_EQ(engine->SetStretchnPitch(1.5f, 0.5f, kIRPartEarly), 0);
-        ASSERT_EQ(engine->SetStretchnPitch(1.5f, 1.5f, kIRPartLate), 0);
-        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), 0);
-        ASSERT_EQ(Adopt(engine.get()), 5000003);
+        ASSERT_EQ(engine->SetStretchnPitch(1.5f, 0.5f, kIRPartEarly), kQuorinNoError);
+        ASSERT_EQ(engine->SetStretchnPitch(1.5f, 1.5f, kIRPartLate), kQuorinNoError);
+        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+        ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
         const Planar processed = ReadProcessedImpulse(engine.get());
         ASSERT_FALSE(processed.empty());
         EXPECT_TRUE(AllFinite(processed));
@@ -259,29 +262,29 @@ TEST_F(ImpulseStagesTest, KitFaults)
         FakeStretcher::Fault fault;
         int result;
     };
-    const Case cases[] = {{FakeStretcher::kEndlessFlush, 0},
-                          {FakeStretcher::kFailingFactors, 1000001},
-                          {FakeStretcher::kNoFramesNeeded, 1000001},
-                          {FakeStretcher::kFailingCall, 1000001},
-                          {FakeStretcher::kEndsAtOnce, 1000001}};
+    const Case cases[] = {{FakeStretcher::kEndlessFlush, kQuorinNoError},
+                          {FakeStretcher::kFailingFactors, kQuorinOutOfMemory},
+                          {FakeStretcher::kNoFramesNeeded, kQuorinOutOfMemory},
+                          {FakeStretcher::kFailingCall, kQuorinOutOfMemory},
+                          {FakeStretcher::kEndsAtOnce, kQuorinOutOfMemory}};
     const Planar input = RandomPlanar(2, 1024, 36);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.fault);
         Prepare(48000, RandomPlanar(2, 20000, 35));
         Access::ReplaceStretcher(engine.get(), new FakeStretcher(c.fault));
-        ASSERT_EQ(engine->SetStretchnPitch(1.2f, 1.0f, kIRPartLate), 0);
+        ASSERT_EQ(engine->SetStretchnPitch(1.2f, 1.0f, kIRPartLate), kQuorinNoError);
         EXPECT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), c.result);
-        EXPECT_EQ(Adopt(engine.get()), 5000003);
+        EXPECT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
         int failures = 0;
         const Planar output = ProcessInBlocks(engine.get(), input, {512}, &failures);
-        if (c.result != 0)
+        if (c.result != kQuorinNoError)
         {
             EXPECT_EQ(failures, 2);
             EXPECT_EQ(PeakOf(output[0]) + PeakOf(output[1]), 0.0f);
             // Without the kit the engine prepares again.
-            ASSERT_EQ(engine->SetStretchnPitch(1.0f, 1.0f, kIRPartLate), 0);
-            EXPECT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), 0);
+            ASSERT_EQ(engine->SetStretchnPitch(1.0f, 1.0f, kIRPartLate), kQuorinNoError);
+            EXPECT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
         }
         else
         {

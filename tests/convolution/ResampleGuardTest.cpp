@@ -26,7 +26,8 @@ TEST(ResampleCreationTest, BadArgumentsLeaveANullHandle)
     {
         int dummy = 0;
         void* handle = &dummy; // not null, to see it cleared
-        EXPECT_EQ(ResampleCreateInstance(&handle, c.quality, c.maxBlock, c.channels, c.sampleType, 1), 5000003)
+        EXPECT_EQ(ResampleCreateInstance(&handle, c.quality, c.maxBlock, c.channels, c.sampleType, 1),
+                  kQuorinInvalidArgument)
             << "quality " << c.quality << " type " << c.sampleType;
         EXPECT_EQ(handle, nullptr);
     }
@@ -34,7 +35,7 @@ TEST(ResampleCreationTest, BadArgumentsLeaveANullHandle)
     for (int quality : {1, 120})
     {
         ConverterHandle converter(quality, 256, 2, kResampleInt16);
-        EXPECT_EQ(converter.GetCreationResult(), 0) << quality;
+        EXPECT_EQ(converter.GetCreationResult(), kQuorinNoError) << quality;
         EXPECT_NE(converter.get(), nullptr);
     }
 }

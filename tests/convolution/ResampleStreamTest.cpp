@@ -71,7 +71,7 @@ TEST_P(ResampleCountTest, CountsMatchTheRateRatio)
     constexpr int kCalls = 60;
     constexpr float kSentinel = 12345.0f;
     ConverterHandle converter(kQuality, kBlock, kChannels);
-    ASSERT_EQ(converter.GetCreationResult(), 0);
+    ASSERT_EQ(converter.GetCreationResult(), kQuorinNoError);
 
     std::mt19937 random(1);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
@@ -254,7 +254,7 @@ TEST(ResampleResetTest, ResetStartsANewStream)
 
     ConverterHandle used(kQuality, kBlock, 1);
     ConvertInBlocks(used.get(), first, {1000, 1000, 1000}, 96000.0f, 44100.0f); // widens H as well
-    EXPECT_EQ(ResampleReset(used.get()), 0);
+    EXPECT_EQ(ResampleReset(used.get()), kQuorinNoError);
     const std::vector<float> afterReset = ConvertInBlocks(used.get(), second, blocks, 44100.0f, 48000.0f);
 
     ConverterHandle fresh(kQuality, kBlock, 1);
@@ -276,7 +276,7 @@ TEST(ResampleInt16Test, FullScaleSquareIsSaturatedNotWrapped)
         input[i] = (i / kHalfPeriod) % 2 == 0 ? 32767 : -32768;
 
     ConverterHandle converter(kQuality, kBlock, 1, kResampleInt16);
-    ASSERT_EQ(converter.GetCreationResult(), 0);
+    ASSERT_EQ(converter.GetCreationResult(), kQuorinNoError);
     std::vector<std::int16_t> output;
     std::vector<std::int16_t> block(2 * kBlock);
     for (int call = 0; call < kCalls; ++call)

@@ -19,7 +19,7 @@ public:
 
 private:
     CRingBuffer<float>* m_p = nullptr;
-    int m_iResult = 0;
+    int m_iResult = kQuorinNoError;
 };
 
 std::vector<float> Ramp(int first, int count)
@@ -38,13 +38,13 @@ TEST(RingBufferTest, CapacityIsTheNextPowerOfTwo)
     for (const auto& c : cases)
     {
         Ring ring(c.first);
-        ASSERT_EQ(ring.GetResult(), 0);
+        ASSERT_EQ(ring.GetResult(), kQuorinNoError);
         EXPECT_EQ(ring->GetSize(), c.second) << c.first;
         EXPECT_EQ(ring->GetFillLevel(), 0u);
     }
 
     CRingBuffer<float>* tooLarge = reinterpret_cast<CRingBuffer<float>*>(&tooLarge);
-    EXPECT_EQ(CRingBuffer<float>::CreateInstance(tooLarge, 0x80000001u), 5000003);
+    EXPECT_EQ(CRingBuffer<float>::CreateInstance(tooLarge, 0x80000001u), kQuorinInvalidArgument);
     EXPECT_EQ(tooLarge, nullptr);
 }
 

@@ -24,7 +24,8 @@ using StretcherPtr = std::unique_ptr<CTimeStretchMCIf, StretcherDeleter>;
 StretcherPtr MakeStretcher(int channels)
 {
     CTimeStretchMCIf* stretcher = nullptr;
-    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(stretcher, kBlock, channels, kRate, CTimeStretchMCIf::kModeRealtime), 0);
+    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(stretcher, kBlock, channels, kRate, CTimeStretchMCIf::kModeRealtime),
+              kQuorinNoError);
     return StretcherPtr(stretcher);
 }
 
@@ -33,7 +34,7 @@ struct StretchRun
     Planar output;
     long calls = 0;
     long shortCalls = 0;
-    bool allBlocksWhole = true;  // every call returned 0 or ended the flush
+    bool allBlocksWhole = true;  // every call returned kQuorinNoError or ended the flush
     bool flushEnded = false;
 };
 
@@ -44,7 +45,7 @@ StretchRun Stretch(CTimeStretchMCIf& kit, const Planar& input, float stretch, fl
     StretchRun run;
     const int channels = static_cast<int>(input.size());
     const long length = static_cast<long>(input[0].size());
-    EXPECT_EQ(kit.SetStretchQPitchFactor(stretch, pitch, false), 0);
+    EXPECT_EQ(kit.SetStretchQPitchFactor(stretch, pitch, false), kQuorinNoError);
     const long shortBefore = static_cast<CTimeStretchMC&>(kit).GetNumShortCalls();
     Planar block(static_cast<std::size_t>(channels), std::vector<float>(kBlock, -9.0f));
     std::vector<float*> out;
@@ -53,7 +54,8 @@ StretchRun Stretch(CTimeStretchMCIf& kit, const Planar& input, float stretch, fl
     run.output.assign(static_cast<std::size_t>(channels), {});
     const auto take = [&](int result) {
         ++run.calls;
-        run.allBlocksWhole = run.allBlocksWhole && (result == 0 || result == -1);
+        run.allBlocksWhole =
+            run.allBlocksWhole && (result == kQuorinNoError || result == CTimeStretchMCIf::kFlushComplete);
         for (int c = 0; c < channels; ++c)
         {
             // Exactly one block per call: every frame was written.
@@ -93,18 +95,18 @@ StretchRun Stretch(CTimeStretchMCIf& kit, const Planar& input, float stretch, fl
     for (int flush = 0; flush < 10000 && !run.flushEnded; ++flush)
     {
         const int result = kit.ProcessData(nullptr, 0, out.data());
-        run.flushEnded = result == -1;
+        run.flushEnded = result == CTimeStretchMCIf::kFlushComplete;
         take(result);
     }
     run.shortCalls = static_cast<CTimeStretchMC&>(kit).GetNumShortCalls() - shortBefore;
-    EXPECT_EQ(kit.Reset(), 0);
+    EXPECT_EQ(kit.Reset(), kQuorinNoError);
     return run;
 }
 } // namespace
 
-// Every call gives exactly one block, the flush ends with -1, and no call
-// runs short while input remains, across the factors the engine uses. The
-// output lasts about stretch times as long as the input.
+// Every call gives exactly one block, the flush ends with kFlushComplete, and
+// no call runs short while input remains, across the factors the engine uses.
+// The output lasts about stretch times as long as the input.
 TEST(TimeStretchKitTest, WholeBlocksAcrossTheFactors)
 {
     StretcherPtr kit = MakeStretcher(2);
@@ -168,24 +170,25 @@ TEST(TimeStretchKitTest, RunAfterResetRepeatsExactly)
 
 TEST(TimeStretchKitTest, RefusesBadArguments)
 {
+    constexpr int kRealtime = CTimeStretchMCIf::kModeRealtime;
     CTimeStretchMCIf* kit = nullptr;
-    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(kit, kBlock, 49, kRate, 0), 5000003);
+    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(kit, kBlock, 49, kRate, kRealtime), kQuorinInvalidArgument);
     EXPECT_EQ(kit, nullptr);
-    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(kit, kBlock, 0, kRate, 0), 5000003);
-    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(kit, 0, 2, kRate, 0), 5000003);
-    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(kit, kBlock, 2, kRate, 1), 5000003);
-    EXPECT_EQ(CTimeStretchMCIf::DestroyInstance(kit), 5000003);
+    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(kit, kBlock, 0, kRate, kRealtime), kQuorinInvalidArgument);
+    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(kit, 0, 2, kRate, kRealtime), kQuorinInvalidArgument);
+    EXPECT_EQ(CTimeStretchMCIf::CreateInstance(kit, kBlock, 2, kRate, 1), kQuorinInvalidArgument);  // no such mode
+    EXPECT_EQ(CTimeStretchMCIf::DestroyInstance(kit), kQuorinInvalidArgument);
 
-    ASSERT_EQ(CTimeStretchMCIf::CreateInstance(kit, kBlock, 48, kRate, 0), 0);
+    ASSERT_EQ(CTimeStretchMCIf::CreateInstance(kit, kBlock, 48, kRate, kRealtime), kQuorinNoError);
     float stretch = 0.1f;
-    EXPECT_EQ(kit->SetStretchQPitchFactor(stretch, 0.5f, false), 5000003);
+    EXPECT_EQ(kit->SetStretchQPitchFactor(stretch, 0.5f, false), kQuorinInvalidArgument);
     stretch = 4.0f;
-    EXPECT_EQ(kit->SetStretchQPitchFactor(stretch, 3.0f, false), 5000003);
+    EXPECT_EQ(kit->SetStretchQPitchFactor(stretch, 3.0f, false), kQuorinInvalidArgument);
     stretch = 1.25f;
-    EXPECT_EQ(kit->SetStretchQPitchFactor(stretch, 1.0f, false), 0);
+    EXPECT_EQ(kit->SetStretchQPitchFactor(stretch, 1.0f, false), kQuorinNoError);
     EXPECT_EQ(stretch, 1.25f);
     EXPECT_GE(kit->GetFramesNeeded(), 1);
-    EXPECT_EQ(kit->ProcessData(nullptr, 0, nullptr), 5000003);
-    EXPECT_EQ(CTimeStretchMCIf::DestroyInstance(kit), 0);
+    EXPECT_EQ(kit->ProcessData(nullptr, 0, nullptr), kQuorinInvalidArgument);
+    EXPECT_EQ(CTimeStretchMCIf::DestroyInstance(kit), kQuorinNoError);
     EXPECT_EQ(kit, nullptr);
 }

@@ -83,12 +83,12 @@ TEST(VecAllocatorTest, TransformCreationFailsCleanlyAtEveryAllocation)
         }
         if (!failed)
         {
-            EXPECT_EQ(result, 0);
+            EXPECT_EQ(result, kQuorinNoError);
             EXPECT_NE(fft, nullptr);
             vecfFFTDestroyInstance(fft);
             break;
         }
-        EXPECT_EQ(result, 1000001) << "allocation " << failAt;
+        EXPECT_EQ(result, kQuorinOutOfMemory) << "allocation " << failAt;
         EXPECT_EQ(fft, nullptr);
         ASSERT_LT(failAt, 100);
     }

@@ -21,7 +21,7 @@ const int kSizes[] = {64, 128, 256, 512, 1024, 2048, 4096};
 bool RoundTripOnce(int size, std::mt19937& random)
 {
     CvecfFFT_If* fft = nullptr;
-    if (vecfFFTCreateInstance(fft, size, 1, kvecfNoWindow) != 0)
+    if (vecfFFTCreateInstance(fft, size, 1, kvecfNoWindow) != kQuorinNoError)
         return false;
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     std::vector<float> input(size), spectrum(size), output(size);
@@ -71,18 +71,18 @@ TEST(PlanCacheThreadTest, EachSizeIsPlannedOncePerProcess)
     const int before = cache.GetNumPlannedSizes();
 
     CvecfFFT_If* first = nullptr;
-    ASSERT_EQ(vecfFFTCreateInstance(first, 2048, 1, kvecfNoWindow), 0);
+    ASSERT_EQ(vecfFFTCreateInstance(first, 2048, 1, kvecfNoWindow), kQuorinNoError);
     const int afterFirst = cache.GetNumPlannedSizes();
     EXPECT_LE(afterFirst - before, 1);
 
     CvecfFFT_If* second = nullptr;
-    ASSERT_EQ(vecfFFTCreateInstance(second, 2048, 1, kvecfNoWindow), 0);
+    ASSERT_EQ(vecfFFTCreateInstance(second, 2048, 1, kvecfNoWindow), kQuorinNoError);
     EXPECT_EQ(cache.GetNumPlannedSizes(), afterFirst);
 
     // Destroying objects keeps the plans for the next one.
     vecfFFTDestroyInstance(first);
     vecfFFTDestroyInstance(second);
-    ASSERT_EQ(vecfFFTCreateInstance(first, 2048, 1, kvecfNoWindow), 0);
+    ASSERT_EQ(vecfFFTCreateInstance(first, 2048, 1, kvecfNoWindow), kQuorinNoError);
     EXPECT_EQ(cache.GetNumPlannedSizes(), afterFirst);
     vecfFFTDestroyInstance(first);
 }

@@ -34,7 +34,7 @@ private:
 class Transform
 {
 public:
-    explicit Transform(int size) { EXPECT_EQ(vecfFFTCreateInstance(m_p, size, 1, kvecfNoWindow), 0); }
+    explicit Transform(int size) { EXPECT_EQ(vecfFFTCreateInstance(m_p, size, 1, kvecfNoWindow), kQuorinNoError); }
     ~Transform() { vecfFFTDestroyInstance(m_p); }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -167,7 +167,8 @@ TEST(TransformCreationTest, RefusesUnsupportedArguments)
     for (const Case& c : cases)
     {
         CvecfFFT_If* fft = reinterpret_cast<CvecfFFT_If*>(&fft); // not null, to see it cleared
-        EXPECT_EQ(vecfFFTCreateInstance(fft, c.size, c.numChannels, c.window), 5000003) << "size " << c.size;
+        EXPECT_EQ(vecfFFTCreateInstance(fft, c.size, c.numChannels, c.window), kQuorinInvalidArgument)
+            << "size " << c.size;
         EXPECT_EQ(fft, nullptr);
     }
 }
@@ -178,7 +179,7 @@ TEST(ComplexMacTest, ImplementationsAgree)
 {
     vecLibDispatcher(kvecLibBest);
     const int original = vecLibGetImplementation();
-    if (vecLibDispatcher(kvecLibAvx2) != 0)
+    if (vecLibDispatcher(kvecLibAvx2) != kQuorinNoError)
         GTEST_SKIP() << "no AVX2/FMA on this processor";
 
     std::mt19937 random(7);
@@ -191,9 +192,9 @@ TEST(ComplexMacTest, ImplementationsAgree)
 
         std::vector<float> generic = start;
         std::vector<float> avx2 = start;
-        ASSERT_EQ(vecLibDispatcher(kvecLibGeneric), 0);
+        ASSERT_EQ(vecLibDispatcher(kvecLibGeneric), kQuorinNoError);
         vecfCompMac_I(generic.data(), a.data(), b.data(), bins);
-        ASSERT_EQ(vecLibDispatcher(kvecLibAvx2), 0);
+        ASSERT_EQ(vecLibDispatcher(kvecLibAvx2), kQuorinNoError);
         vecfCompMac_I(avx2.data(), a.data(), b.data(), bins);
 
         EXPECT_EQ(generic[0], start[0] + a[0] * b[0]) << bins;

@@ -135,7 +135,9 @@ TEST_F (ReverbModuleTest, PrepareReplacesTheEngineThenQueuesTheCurrentMode)
     EXPECT_EQ (calls[0].operation, "create");
     EXPECT_EQ (calls[1].operation, "Initialize");
     EXPECT_EQ (calls[1].arguments, std::vector<float> ({ 48000.0f, 2.0f, 512.0f }));
-    const std::vector<std::vector<float>> settings { { 108.0f, 512.0f }, { 102.0f, 1.0f }, { 104.0f, 1.0f } };
+    const std::vector<std::vector<float>> settings { { kQuorinBlockSize, 512.0f },
+                                                     { kQuorinMix, 1.0f },
+                                                     { kQuorinNormalize, 1.0f } };
     for (size_t i = 0; i < settings.size(); ++i)
     {
         EXPECT_EQ (calls[2 + i].operation, "SetParameter");
@@ -183,7 +185,7 @@ TEST_F (ReverbModuleTest, SynchronousUpdateRunsTheDuePassBeforeProcessing)
 {
     // With Initialize failing no loader thread runs, so only render can apply
     // the queued impulse.
-    engines.configureNew = [] (test::RecordingEngine& engine) { engine.setResult ("Initialize", 5000003); };
+    engines.configureNew = [] (test::RecordingEngine& engine) { engine.setResult ("Initialize", kQuorinInvalidArgument); };
     set ("NuvraMode", 6.0f);
     prepare (44100.0, 128);
     EXPECT_FALSE (module().getLoader().isThreadRunning());

@@ -19,5 +19,5 @@ public:
 
 private:
     void* m_pHandle = nullptr;
-    int m_iResult = 0;
+    int m_iResult = kQuorinNoError;
 };

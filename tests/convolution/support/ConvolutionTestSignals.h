@@ -74,13 +74,13 @@ inline Planar ReadProcessedImpulse(quorinIf* engine)
 {
     int length = 0;
     int channels = 0;
-    if (engine->GetProcessImpulseResponse(nullptr, &length, &channels) != 5000003 || length < 1)
+    if (engine->GetProcessImpulseResponse(nullptr, &length, &channels) != kQuorinInvalidArgument || length < 1)
         return {};
     Planar impulse(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(length)));
     std::vector<float*> pointers;
     for (std::vector<float>& channel : impulse)
         pointers.push_back(channel.data());
-    if (engine->GetProcessImpulseResponse(pointers.data(), &length, &channels) != 0)
+    if (engine->GetProcessImpulseResponse(pointers.data(), &length, &channels) != kQuorinNoError)
         return {};
     return impulse;
 }
@@ -107,7 +107,7 @@ inline Planar ProcessInBlocks(quorinIf* engine, const Planar& input, const std::
             pointers[channel] = output[channel].data() + position;
         const int result =
             engine->Process(const_cast<const float**>(pointers.data()), pointers.data(), count);
-        if (result != 0 && failures != nullptr)
+        if (result != kQuorinNoError && failures != nullptr)
             ++*failures;
         position += count;
     }

@@ -21,5 +21,5 @@ public:
 
 private:
     quorinIf* m_p = nullptr;
-    int m_iResult = 0;
+    int m_iResult = kQuorinNoError;
 };

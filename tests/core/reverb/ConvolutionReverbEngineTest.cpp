@@ -71,7 +71,7 @@ protected:
     void SetUp() override
     {
         if (! engineCanTakeAnImpulse())
-            GTEST_SKIP() << "the engine cannot take an impulse yet (SetImpulseResponse returns 5000002): "
+            GTEST_SKIP() << "the engine cannot take an impulse yet (SetImpulseResponse returns kQuorinNotReady): "
                             "this test runs once the impulse preparation pipeline exists";
     }
 };
@@ -102,7 +102,7 @@ TEST_P (EngineDecayEstimateTest, EstimateLiesInTheModesBand)
     LoaderWithEngine prepared (GetParam());
     ASSERT_TRUE (prepared.isReady());
 
-    const float estimate = prepared.engine().GetParameter (4);
+    const float estimate = prepared.engine().GetParameter (kQuorinRT60);
     ASSERT_TRUE (std::isfinite (estimate));
 
     if (target > 0.0f)

@@ -60,8 +60,8 @@ TEST_F (LoaderTest, AQueuedImpulseGivesTheNineStepsInOrder)
     // 4 to 8.
     EXPECT_EQ (calls[9].arguments, (Arguments { 1.25f, 0.8f, kIRPartEarly }));
     EXPECT_EQ (calls[10].arguments, (Arguments { 1.25f, 0.8f, kIRPartLate }));
-    EXPECT_EQ (calls[11].arguments, (Arguments { 103, 30.0f }));
-    EXPECT_EQ (calls[12].arguments, (Arguments { 105, 1.0f }));
+    EXPECT_EQ (calls[11].arguments, (Arguments { kQuorinPreDelayMs, 30.0f }));
+    EXPECT_EQ (calls[12].arguments, (Arguments { kQuorinReverse, 1.0f }));
     EXPECT_EQ (calls[13].arguments, (Arguments { 0, 0 }));    // no callback, no user data
     EXPECT_EQ (calls[14].arguments, (Arguments { 0, 0, 0 })); // no input, no output, 0 frames
 
@@ -198,8 +198,8 @@ TEST_F (LoaderTest, ASettingWrittenDuringAPassLeadsToASecondPass)
 
     const auto preDelays = engines.journal.callsOf ("SetParameter", start);
     ASSERT_EQ (preDelays.size(), 4u);
-    EXPECT_EQ (preDelays[0].arguments, (Arguments { 103, 0.0f }));
-    EXPECT_EQ (preDelays[2].arguments, (Arguments { 103, 40.0f }));
+    EXPECT_EQ (preDelays[0].arguments, (Arguments { kQuorinPreDelayMs, 0.0f }));
+    EXPECT_EQ (preDelays[2].arguments, (Arguments { kQuorinPreDelayMs, 40.0f }));
 }
 
 TEST_F (LoaderTest, ASynchronousUpdateRunsTheDuePassOnTheCallersThread)

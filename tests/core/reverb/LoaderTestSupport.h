@@ -34,7 +34,7 @@ public:
                 configureNew (*created);
             latestEngine = created;
             engine = created;
-            return 0;
+            return kQuorinNoError;
         };
 
         f.destroy = [this] (quorinIf*& engine)
@@ -45,7 +45,7 @@ public:
                 latestEngine = nullptr;
             delete recording;
             engine = nullptr;
-            return 0;
+            return kQuorinNoError;
         };
 
         return f;

@@ -47,7 +47,7 @@ int RecordingEngine::finish (EngineCall call)
     call.engine = instance;
     const std::string operation = call.operation;
     Latch* latch = nullptr;
-    int result = 0;
+    int result = kQuorinNoError;
 
     {
         std::lock_guard<std::mutex> lock (mutex);
@@ -86,7 +86,7 @@ int RecordingEngine::Process (const float** input, float** output, int numSample
         if (input != nullptr && input[0] != nullptr)
             lastFirstInputSample.store (input[0][0]);
         processing.store (false);
-        return 0;
+        return kQuorinNoError;
     }
 
     ConfigurationCall guard (*this);
@@ -148,7 +148,7 @@ int RecordingEngine::CreateFilter (void** handle, _FilterTypes_ type, _IRPart_ p
     }
 
     const int result = finish ({ 0, "CreateFilter", { (float) type, (float) part }, created });
-    *handle = result == 0 ? created : nullptr;
+    *handle = result == kQuorinNoError ? created : nullptr;
     return result;
 }
 

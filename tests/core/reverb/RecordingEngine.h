@@ -15,11 +15,11 @@ namespace halcyra::test
 /** A recording stand-in for the convolution engine.
 
     Every configuration call goes into the journal with its arguments
-    (SetImpulseResponse with a copy of the samples) and returns 0 unless the
-    test sets another result for it. Audio blocks (Process with samples) are
-    only counted. Any operation can be held on a latch. The engine also
-    checks its thread contract: a configuration call and an audio block must
-    never overlap.
+    (SetImpulseResponse with a copy of the samples) and returns kQuorinNoError
+    unless the test sets another result for it. Audio blocks (Process with
+    samples) are only counted. Any operation can be held on a latch. The
+    engine also checks its thread contract: a configuration call and an
+    audio block must never overlap.
 */
 class RecordingEngine : public quorinIf
 {
