@@ -16,4 +16,9 @@ inline const juce::StringArray kNuvraImpulses {
     "Shadow",         "Sheet Metal", "Nuvra",           "Spring 1",      "Spring 2"
 };
 
+/** Modes by number, as the mode parameter holds them. */
+constexpr int kMatrixMode = 0;
+constexpr int kShimmerMode = 1;
+constexpr int kFirstConvolutionMode = 2;
+
 } // namespace halcyra

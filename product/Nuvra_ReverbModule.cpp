@@ -3,6 +3,7 @@
 #include "NuvraImpulses.h"
 
 #include "parameters/ParameterFactory.h"
+#include "dsp/RenderBlockLimit.h"
 #include "effects/ModulationTargets.h"
 
 #include <cmath>
@@ -15,8 +16,8 @@ namespace
     const juce::String kModuleId { "Nuvra" };
     const juce::StringArray kFXModes { "Pitch", "Chorus", "Flanger", "Phaser" };
 
-    constexpr int kFirstConvolutionMode = ConvolutionReverb::kFirstConvolutionMode;
-    constexpr int kMaxEffectBlock = 16384;
+    static_assert (kFirstConvolutionMode == ConvolutionReverb::kFirstConvolutionMode,
+                   "the loader takes the impulses of the convolution modes");
 
     /** The loader's fixed input gain as a factor, worked out once. */
     const float kConvolutionInputGain = std::pow (10.0f, ConvolutionReverb::kInputGainDecibels / 20.0f);
@@ -46,7 +47,7 @@ ParameterList Nuvra_ReverbModule::getParameterList()
 {
     const auto& id = getModuleInfo().id;
     ParameterList list;
-    list.add (createChoiceParameter (id + "Mode", "Mode", kNuvraImpulses, 0));
+    list.add (createChoiceParameter (id + "Mode", "Mode", kNuvraImpulses, kMatrixMode));
     list.add (createContinuousParameter (id + "Decay", "Decay", { 0.0f, 1.0f }, 0.5f, Linear, NormalisedPercent));
     list.add (createContinuousParameter (id + "ImpulseDecay", "Decay", { 0.0f, 1.0f }, 1.0f, Linear, NormalisedPercent));
     list.add (createContinuousParameter (id + "Size", "Size", { 0.0f, 1.0f }, 0.5f, Linear, NormalisedPercent));
@@ -54,7 +55,7 @@ ParameterList Nuvra_ReverbModule::getParameterList()
     list.add (createContinuousParameter (id + "Damping", "Damping", { -1.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
     list.add (createContinuousParameter (id + "Pitch", "Pitch", { -12.0f, 12.0f }, 0.0f, Linear, Semitones));
     list.add (createBoolParameter (id + "FXPreReverb", "FXPreReverb", false));
-    list.add (createChoiceParameter (id + "FXMode", "FX Mode", kFXModes, 0));
+    list.add (createChoiceParameter (id + "FXMode", "FX Mode", kFXModes, static_cast<int> (ModulationEffectType::pitch)));
     list.add (createContinuousParameter (id + "FXRate", "FX Rate", { 0.05f, 5.0f }, 0.23f, Quadratic, Hz));
     list.add (createContinuousParameter (id + "FXDepth", "FX Depth", { 0.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
     list.add (createContinuousParameter (id + "Distortion", "Distortion", { 0.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
@@ -193,9 +194,9 @@ void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& i
     if (effectFirst)
         renderFX (reverbMode, effect, depth, buffer, info);
 
-    if (reverbMode == 1)
+    if (reverbMode == kShimmerMode)
         renderShimmer (buffer, info.numSamples);
-    else if (reverbMode == 0)
+    else if (reverbMode == kMatrixMode)
         renderMatrix (buffer, info.numSamples);
     else
         renderConvolution (buffer, info);
@@ -219,7 +220,7 @@ void Nuvra_ReverbModule::renderMatrix (juce::AudioBuffer<float>& buffer, int num
 {
     // Entering the mode starts from silence; this block runs with every
     // control array at 0, the next one jumps to the targets.
-    if (previousMode != 0)
+    if (previousMode != kMatrixMode)
         matrix.reset();
 
     auto* right = buffer.getNumChannels() == 2 ? buffer.getWritePointer (1) : nullptr;
@@ -228,7 +229,7 @@ void Nuvra_ReverbModule::renderMatrix (juce::AudioBuffer<float>& buffer, int num
 
 void Nuvra_ReverbModule::renderShimmer (juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    if (previousMode != 1)
+    if (previousMode != kShimmerMode)
         shimmer.reset();
 
     auto* right = buffer.getNumChannels() == 2 ? buffer.getWritePointer (1) : nullptr;
@@ -266,14 +267,16 @@ void Nuvra_ReverbModule::renderConvolution (juce::AudioBuffer<float>& buffer, Re
 
 void Nuvra_ReverbModule::renderFX (int reverbMode, int effect, float depth, juce::AudioBuffer<float>& buffer, RenderInfo& info)
 {
+    const auto effectType = static_cast<ModulationEffectType> (effect);
+
     // "Pitch" is not applied to the algorithmic reverbs.
-    if (reverbMode < kFirstConvolutionMode && effect == 0)
+    if (reverbMode < kFirstConvolutionMode && effectType == ModulationEffectType::pitch)
         return;
 
     // Checked before any vector is written: the effects' work arrays hold
-    // 16384 samples, their control vectors the prepared maximum.
+    // kMaxRenderBlockSize samples, their control vectors the prepared maximum.
     const int numSamples = info.numSamples;
-    if (numSamples > kMaxEffectBlock || numSamples > preparedBlockSize
+    if (numSamples > kMaxRenderBlockSize || numSamples > preparedBlockSize
         || buffer.getNumSamples() > effectBuffer.getNumSamples() || buffer.getNumChannels() > effectBuffer.getNumChannels())
         return;
 
@@ -285,12 +288,12 @@ void Nuvra_ReverbModule::renderFX (int reverbMode, int effect, float depth, juce
     float* right = numChannels == 2 ? effectBuffer.getWritePointer (1) : nullptr;
     const int mixSteps = effectBuffer.getNumSamples();
 
-    switch (effect)
+    switch (effectType)
     {
-        case 0: pitchEffect.process (left, right, numSamples, mixSteps); break;
-        case 1: chorusEffect.process (left, right, numSamples, mixSteps); break;
-        case 2: flangerEffect.process (left, right, numSamples, mixSteps); break;
-        case 3: phaserEffect.process (left, right, numSamples, mixSteps); break;
+        case ModulationEffectType::pitch:   pitchEffect.process (left, right, numSamples, mixSteps); break;
+        case ModulationEffectType::chorus:  chorusEffect.process (left, right, numSamples, mixSteps); break;
+        case ModulationEffectType::flanger: flangerEffect.process (left, right, numSamples, mixSteps); break;
+        case ModulationEffectType::phaser:  phaserEffect.process (left, right, numSamples, mixSteps); break;
         default: break; // no effect: the copy stays as it is
     }
 

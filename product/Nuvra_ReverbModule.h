@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NuvraImpulses.h"
 #include "Nuvra_Distortion.h"
 
 #include "plugin/ModuleBase.h"
@@ -90,7 +91,7 @@ private:
     Tessival_MatrixReverb matrix;
     Tessival_ShimmerReverb shimmer;
     ConvolutionReverb loader;
-    int previousMode = 0;
+    int previousMode = kMatrixMode;
 
     PitchEffect pitchEffect;
     ChorusEffect chorusEffect;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DcBlocker.h"
+#include "RenderBlockLimit.h"
 #include "SimpleLFO.h"
 #include "WaveTable.h"
 
@@ -17,7 +18,7 @@ class PhaserMono
 {
 public:
     static constexpr int maxStages = 32;
-    static constexpr int maxBlockSize = 16384;
+    static constexpr int maxBlockSize = halcyra::kMaxRenderBlockSize;
 
     /** Clears the stages for the rate; the DC blocker and the oscillator's
         phase are kept. */

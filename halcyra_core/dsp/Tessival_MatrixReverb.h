@@ -2,6 +2,7 @@
 
 #include "MatrixReverb8x8.h"
 #include "PreDelayLine.h"
+#include "RenderBlockLimit.h"
 #include "SimpleLFO.h"
 #include "smoothing/BufferedSmoother.h"
 
@@ -22,7 +23,7 @@ namespace halcyra
 class Tessival_MatrixReverb
 {
 public:
-    static constexpr int maxBlockSize = 16384;
+    static constexpr int maxBlockSize = kMaxRenderBlockSize;
 
     /** Allocates everything for the rate and the largest block. */
     void prepare (double sampleRate, int maximumBlockSize);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RenderBlockLimit.h"
 #include "ShimmerReverb8x8.h"
 #include "smoothing/BufferedSmoother.h"
 
@@ -19,7 +20,7 @@ namespace halcyra
 class Tessival_ShimmerReverb
 {
 public:
-    static constexpr int maxBlockSize = 16384;
+    static constexpr int maxBlockSize = kMaxRenderBlockSize;
 
     Tessival_ShimmerReverb();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModulationTargets.h"
+#include "dsp/RenderBlockLimit.h"
 #include "smoothing/BufferedSmoother.h"
 #include "smoothing/LinearSmoother.h"
 
@@ -26,7 +27,7 @@ class ModulationEffect
 {
 public:
     /** Length of the effects' per-sample work arrays: the longest block. */
-    static constexpr int maxBlockSize = 16384;
+    static constexpr int maxBlockSize = kMaxRenderBlockSize;
 
     /** Allocates everything for the rate and the largest block. */
     void prepare (double sampleRate, int maximumBlockSize)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/RenderBlockLimit.h"
+
 #include <juce_core/juce_core.h>
 
 namespace halcyra
@@ -18,9 +20,5 @@ inline const juce::String kParameter_GlobalUISize { "GlobalUISize" };
 
 /** Preference key of the default preset's full path. */
 inline const juce::String kDefaultPresetPreference { "DefaultPreset" };
-
-/** The longest block the core hands to the modules in one go; the modules'
-    per-sample work arrays are this long. */
-constexpr int kMaxRenderBlockSize = 16384;
 
 } // namespace halcyra

@@ -12,12 +12,6 @@ namespace halcyra
 namespace
 {
 
-constexpr int kBlockSizeParameter = 108;
-constexpr int kMixParameter = 102;
-constexpr int kPreDelayParameter = 103;
-constexpr int kNormaliseParameter = 104;
-constexpr int kReverseParameter = 105;
-
 struct FilterSlot
 {
     _FilterTypes_ type;
@@ -72,9 +66,9 @@ bool ConvolutionReverb::replaceEngine (double sampleRate, int numChannels, int m
     if (engine->Initialize (static_cast<int> (sampleRate), numChannels, maxBlockSize) != kQuorinNoError)
         return false;
 
-    engine->SetParameter (kBlockSizeParameter, static_cast<float> (maxBlockSize));
-    engine->SetParameter (kMixParameter, 1.0f);
-    engine->SetParameter (kNormaliseParameter, 1.0f);
+    engine->SetParameter (kQuorinBlockSize, static_cast<float> (maxBlockSize));
+    engine->SetParameter (kQuorinMix, 1.0f);
+    engine->SetParameter (kQuorinNormalize, 1.0f);
     startThread();
     return true;
 }
@@ -214,12 +208,12 @@ void ConvolutionReverb::applyReverbParameters (int queuedMode)
 
     engine->SetStretchnPitch (applied.getStretch(), applied.getPitch(), kIRPartEarly);
     engine->SetStretchnPitch (applied.getStretch(), applied.getPitch(), kIRPartLate);
-    engine->SetParameter (kPreDelayParameter, static_cast<float> (applied.getPreDelayMs()));
-    engine->SetParameter (kReverseParameter, applied.getReverse() ? 1.0f : 0.0f);
+    engine->SetParameter (kQuorinPreDelayMs, static_cast<float> (applied.getPreDelayMs()));
+    engine->SetParameter (kQuorinReverse, applied.getReverse() ? 1.0f : 0.0f);
     engine->ApplyParameterChanges (nullptr, nullptr);
 
-    // Adopts the prepared impulse; the error it returns for the empty call is
-    // expected.
+    // Adopts the prepared impulse; the kQuorinInvalidArgument it returns for
+    // the empty call is expected.
     engine->Process (nullptr, nullptr, 0);
 
     for (int i = 0; i < numFilters; ++i)

@@ -6,6 +6,7 @@
 #include "TemporaryUserFolders.h"
 
 #include "preferences/PreferenceManager.h"
+#include "dsp/RenderBlockLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,9 @@ TEST (HostContract, MixRampTakesFifteenMillisecondsInWholeSamples)
 
 TEST (HostContract, BlockAboveTheCoresLimitEqualsTwoSmallerBlocks)
 {
-    HostedPlugin whole (48000.0, 32768);
-    HostedPlugin halves (48000.0, 32768);
+    constexpr int limit = halcyra::kMaxRenderBlockSize;
+    HostedPlugin whole (48000.0, 2 * limit);
+    HostedPlugin halves (48000.0, 2 * limit);
     ASSERT_TRUE (whole.isLoaded() && halves.isLoaded());
 
     // A mix ramp at the start checks that the fade carries across the chunks.
@@ -141,18 +143,18 @@ TEST (HostContract, BlockAboveTheCoresLimitEqualsTwoSmallerBlocks)
         plugin->setParameter ("GlobalMix", 0.5f);
     }
 
-    auto input = noise (2, 32768, 4);
+    auto input = noise (2, 2 * limit, 4);
     auto expected = input;
     whole.process (input);
 
-    for (int start : { 0, 16384 })
+    for (int start : { 0, limit })
     {
-        juce::AudioBuffer<float> half (2, 16384);
+        juce::AudioBuffer<float> half (2, limit);
         for (int c = 0; c < 2; ++c)
-            half.copyFrom (c, 0, expected, c, start, 16384);
+            half.copyFrom (c, 0, expected, c, start, limit);
         halves.process (half);
         for (int c = 0; c < 2; ++c)
-            expected.copyFrom (c, start, half, c, 0, 16384);
+            expected.copyFrom (c, start, half, c, 0, limit);
     }
 
     EXPECT_TRUE (identical (input, expected));
