@@ -24,3 +24,10 @@ public:
     static void* DefaultMalloc(std::size_t bytes, std::size_t alignment);
     static void DefaultFree(void* p);
 };
+
+// Gives memory back to the allocator (vecfMalloc's included), for owners
+// such as std::unique_ptr<float[], vecAllocatorDeleter>.
+struct vecAllocatorDeleter
+{
+    void operator()(void* p) const { vecAllocator::free(p); }
+};
