@@ -10,6 +10,11 @@ packages=(
     libfftw3-dev
     librubberband-dev
     libzita-convolver-dev
+    # The GUI tests' tier B: a private X server, a window manager, and the
+    # X utilities the launcher polls them with.
+    xvfb
+    matchbox-window-manager
+    x11-utils
 )
 
 if [ "$(id -u)" -eq 0 ]; then

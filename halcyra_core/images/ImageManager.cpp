@@ -24,6 +24,16 @@ void ImageManager::setImage (int id, juce::Image image)
     images[id] = std::move (image);
 }
 
+juce::Image& ImageManager::getImage (int id)
+{
+    if (auto entry = images.find (id); entry != images.end())
+        return entry->second;
+
+    static juce::Image unknownImage;
+    unknownImage = juce::Image();
+    return unknownImage;
+}
+
 bool ImageManager::mainDisplayIsHighResolution()
 {
     // A headless machine has no displays at all.

@@ -21,10 +21,15 @@ public:
 
     bool isHighResolution() override { return highResolution; }
 
-    /** An ID that was never stored gives an entry holding a null image. */
-    juce::Image& getImage (int id) override { return images[id]; }
+    /** An ID that was never stored gives one shared null image (reset to
+        null on every such call, as callers may assign into it); the store
+        does not grow. */
+    juce::Image& getImage (int id) override;
 
     void setImage (int id, juce::Image image) override;
+
+    /** How many IDs the store holds. */
+    size_t getNumImages() const noexcept { return images.size(); }
 
     static constexpr const char* kHighResolutionProperty = "2xResolution";
 

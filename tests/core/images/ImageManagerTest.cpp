@@ -48,6 +48,35 @@ TEST (ImageManager, NullImagesAreStoredUntaggedAndUnknownIdsGiveNullImages)
     EXPECT_FALSE (manager.getImage (99).isValid());
 }
 
+TEST (ImageManager, UnknownIdsShareOneNullImageAndNeverGrowTheStore)
+{
+    ImageManager manager (false);
+    manager.setImage (1, makeImage (8));
+
+    auto& first = manager.getImage (41);
+    auto& second = manager.getImage (42);
+    EXPECT_EQ (&first, &second);
+    EXPECT_FALSE (first.isValid());
+    EXPECT_EQ (manager.getNumImages(), 1u);
+
+    // Callers get a non-const reference: what one assigns is gone by the next unknown lookup.
+    first = makeImage (16);
+    EXPECT_FALSE (manager.getImage (43).isValid());
+    EXPECT_TRUE (manager.getImage (1).isValid());
+}
+
+TEST (ImageManager, RefillingTheSameIdsKeepsTheCount)
+{
+    ImageManager manager (false);
+
+    for (int pass = 0; pass < 3; ++pass) // an editor opened, closed and opened again
+        for (int id : { 0, 7, 100 })
+            manager.setImage (id, makeImage (4 + pass));
+
+    EXPECT_EQ (manager.getNumImages(), 3u);
+    EXPECT_EQ (manager.getImage (7).getWidth(), 6);
+}
+
 TEST (ImageManager, HeadlessMachineIsNotHighResolution)
 {
     ImageManager manager;
