@@ -28,6 +28,12 @@ namespace
         const int nyquist = static_cast<int> (sampleRate) / 2;
         return static_cast<float> (juce::jlimit (0, nyquist, static_cast<int> (hertz)));
     }
+
+    void clearChannels (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (c), numSamples);
+    }
 } // namespace
 
 Nuvra_ReverbModule::Nuvra_ReverbModule()
@@ -238,17 +244,22 @@ void Nuvra_ReverbModule::renderShimmer (juce::AudioBuffer<float>& buffer, int nu
 
 void Nuvra_ReverbModule::renderConvolution (juce::AudioBuffer<float>& buffer, RenderInfo& info)
 {
-    // While the loader prepares an impulse the block passes without reverb.
+    const int numSamples = info.numSamples;
+    const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels, 2);
+
+    // This stage's output is the wet signal alone: while the loader prepares
+    // an impulse, or without an engine, it is silence, never the dry input.
     if (! loader.tryAcquireBusy())
+    {
+        clearChannels (buffer, numChannels, numSamples);
         return;
+    }
 
     if (info.synchronousUpdate)
         loader.runDuePass();
 
     if (auto* engine = loader.getEngine())
     {
-        const int numSamples = info.numSamples;
-        const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels, 2);
 
         std::array<const float*, 2> input {};
         std::array<float*, 2> output {};
@@ -260,6 +271,10 @@ void Nuvra_ReverbModule::renderConvolution (juce::AudioBuffer<float>& buffer, Re
         }
 
         engine->Process (input.data(), output.data(), numSamples);
+    }
+    else
+    {
+        clearChannels (buffer, numChannels, numSamples);
     }
 
     loader.releaseBusy();

@@ -453,6 +453,32 @@ TEST_F (ReverbModuleTest, NothingWaitsForAPreparationPass)
     EXPECT_EQ (test::TinyImpulseFiles::modeOf (impulses.back()), 7);
 }
 
+TEST_F (ReverbModuleTest, BlocksDuringAPreparationPassCarryNoDrySignal)
+{
+    test::Latch* held = nullptr;
+    engines.configureNew = [&held] (test::RecordingEngine& engine) { held = &engine.hold ("SetImpulseResponse"); };
+    set ("NuvraMode", 9.0f);
+    prepare (48000.0, 256);
+    ASSERT_NE (held, nullptr);
+    ASSERT_TRUE (held->waitUntilEntered());
+
+    // The module's output is the wet signal: while the loader holds the
+    // engine it is silence, whatever the routing of filters and effect.
+    set ("NuvraFXDepth", 0.5f);
+    for (float preReverb : { 0.0f, 1.0f })
+    {
+        set ("NuvraFXPreReverb", preReverb);
+        set ("NuvraFilterPreReverb", preReverb);
+        renderBlock (256, 0.5f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (buffer.getSample (c, i), 0.0f) << "channel " << c << ", sample " << i;
+    }
+
+    held->release();
+    ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
+}
+
 TEST_F (ReverbModuleTest, PreparingAgainAtALowerRateKeepsEveryStageInsideItsBuffers)
 {
     // Lines, pre-delays and buffers shrink from 96 kHz to 44.1 kHz; nothing
