@@ -247,37 +247,98 @@ void Nuvra_ReverbModule::renderConvolution (juce::AudioBuffer<float>& buffer, Re
     const int numSamples = info.numSamples;
     const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels, 2);
 
+    // Offline, a block may wait for a running pass, so that a render never
+    // lacks the reverb; in real time it never waits.
+    const bool acquired = info.synchronousUpdate ? loader.acquireBusyWaiting (kOfflinePassWaitMs)
+                                                 : loader.tryAcquireBusy();
+
     // This stage's output is the wet signal alone: while the loader prepares
     // an impulse, or without an engine, it is silence, never the dry input.
-    if (! loader.tryAcquireBusy())
+    if (! acquired)
     {
         clearChannels (buffer, numChannels, numSamples);
         return;
     }
 
-    if (info.synchronousUpdate)
-        loader.runDuePass();
+    auto& cut = loader.getCut();
+    auto* engine = loader.getEngine();
 
-    if (auto* engine = loader.getEngine())
-    {
-
-        std::array<const float*, 2> input {};
-        std::array<float*, 2> output {};
-        for (int c = 0; c < numChannels; ++c)
-        {
-            output[static_cast<size_t> (c)] = buffer.getWritePointer (c);
-            input[static_cast<size_t> (c)] = output[static_cast<size_t> (c)];
-            juce::FloatVectorOperations::multiply (output[static_cast<size_t> (c)], kConvolutionInputGain, numSamples);
-        }
-
-        engine->Process (input.data(), output.data(), numSamples);
-    }
-    else
+    if (engine == nullptr || cut.getState() == ReverbCutHandshake::State::faded)
     {
         clearChannels (buffer, numChannels, numSamples);
+        loader.releaseBusy();
+        return;
     }
 
+    // Offline, the block applies a due change itself. A playing impulse is
+    // faded out by this block first and replaced right after it, so the
+    // render neither clicks nor goes without reverb.
+    bool passAfterBlock = false;
+    if (info.synchronousUpdate && loader.isPassDue())
+    {
+        if (loader.getImpulseTailSeconds() > 0.0)
+        {
+            cut.request();
+            passAfterBlock = true;
+        }
+        else
+        {
+            loader.runDuePass();
+        }
+    }
+
+    std::array<const float*, 2> input {};
+    std::array<float*, 2> output {};
+    for (int c = 0; c < numChannels; ++c)
+    {
+        output[static_cast<size_t> (c)] = buffer.getWritePointer (c);
+        input[static_cast<size_t> (c)] = output[static_cast<size_t> (c)];
+        juce::FloatVectorOperations::multiply (output[static_cast<size_t> (c)], kConvolutionInputGain, numSamples);
+    }
+
+    engine->Process (input.data(), output.data(), numSamples);
+
+    // The loader waits for this before it takes the engine.
+    if (cut.getState() == ReverbCutHandshake::State::requested)
+    {
+        fadeOut (buffer, numChannels, numSamples);
+        cut.markFaded();
+    }
+
+    if (passAfterBlock)
+        loader.runDuePass();
+
     loader.releaseBusy();
+}
+
+void Nuvra_ReverbModule::fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const
+{
+    const int fadeSamples = juce::jmin (numSamples, juce::roundToInt (kCutFadeSeconds * sampleRate));
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (fadeSamples > 0)
+            buffer.applyGainRamp (c, 0, fadeSamples, 1.0f, 0.0f);
+
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c) + fadeSamples, numSamples - fadeSamples);
+    }
+}
+
+double Nuvra_ReverbModule::getTailLengthSeconds() const noexcept
+{
+    if (numParameterValues() < static_cast<size_t> (numParameters))
+        return 0.0;
+
+    const int reverbMode = static_cast<int> (value (mode));
+    const double preDelaySeconds = value (predelay) * 0.001;
+
+    if (reverbMode == 0)
+        return preDelaySeconds + Tessival_MatrixReverb::tailSeconds (value (decay), value (size));
+
+    if (reverbMode == 1)
+        return preDelaySeconds + Tessival_ShimmerReverb::tailSeconds (value (decay), value (size) * 10.0f);
+
+    return loader.getImpulseTailSeconds();
 }
 
 void Nuvra_ReverbModule::renderFX (int reverbMode, int effect, float depth, juce::AudioBuffer<float>& buffer, RenderInfo& info)

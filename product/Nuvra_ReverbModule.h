@@ -23,9 +23,11 @@ namespace halcyra
     loader prepares on a thread of its own. The filters and the effect can
     each sit before or after the reverb.
 
-    render never waits: the convolution path tries the loader's busy flag once
-    and lets the block pass without reverb while a preparation runs, and a
-    mode change only queues the new impulse.
+    render never waits in real time: the convolution path tries the loader's
+    busy flag once and outputs silence while a preparation runs (after fading
+    the old reverb out), and a mode change only queues the new impulse.
+    Offline, a block waits for a running preparation and applies a due change
+    itself, so a bounce always carries the reverb.
 */
 class Nuvra_ReverbModule : public ModuleBase
 {
@@ -72,6 +74,17 @@ public:
         the depth. */
     void renderFX (int reverbMode, int effect, float depth, juce::AudioBuffer<float>& buffer, RenderInfo& info);
 
+    /** How long the output rings after the input stops, for the host: the
+        current impulse in a convolution mode, a bound for the decay setting
+        in "Matrix" and "Shimmer". Safe on any thread. */
+    double getTailLengthSeconds() const noexcept;
+
+    /** The fade before the loader takes the engine for a new impulse. */
+    static constexpr double kCutFadeSeconds = 0.005;
+
+    /** The longest an offline block waits for a running preparation pass. */
+    static constexpr int kOfflinePassWaitMs = 10000;
+
     ConvolutionReverb& getLoader() noexcept { return loader; }
     const Tessival_MatrixReverb& getMatrix() const noexcept { return matrix; }
 
@@ -83,6 +96,7 @@ private:
     void renderMatrix (juce::AudioBuffer<float>& buffer, int numSamples);
     void renderShimmer (juce::AudioBuffer<float>& buffer, int numSamples);
     void renderConvolution (juce::AudioBuffer<float>& buffer, RenderInfo& info);
+    void fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const;
 
     // Built once: comparing against them allocates nothing on the audio thread.
     const juce::String modeId;

@@ -12,6 +12,14 @@ HalcyraNuvraAudioProcessor::HalcyraNuvraAudioProcessor()
       core (*this, factory),
       bypassParameter (core.getParameterTree().getParameter (halcyra::kParameter_GlobalBypass))
 {
+    for (auto& module : core.getSignalChain())
+        if (auto* reverb = dynamic_cast<const halcyra::Nuvra_ReverbModule*> (module.get()))
+            reverbModule = reverb;
+}
+
+double HalcyraNuvraAudioProcessor::getTailLengthSeconds() const
+{
+    return reverbModule != nullptr ? reverbModule->getTailLengthSeconds() : 0.0;
 }
 
 HalcyraNuvraAudioProcessor::~HalcyraNuvraAudioProcessor() = default;
@@ -41,7 +49,9 @@ void HalcyraNuvraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 
     juce::ScopedNoDenormals noDenormals;
 
-    halcyra::RenderInfo info { buffer.getNumSamples(), false };
+    // Offline, pending reverb changes are applied before the block is
+    // rendered, waiting for a running preparation if need be.
+    halcyra::RenderInfo info { buffer.getNumSamples(), isNonRealtime() };
     core.render (buffer, info);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NuvraPlugin_Factory.h"
+#include "Nuvra_ReverbModule.h"
 #include "plugin/PluginCore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,7 +24,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** The reverb's current tail, so that hosts keep processing while it
+        rings. */
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -49,6 +52,7 @@ private:
     halcyra::NuvraPlugin_Factory factory;
     halcyra::PluginCore core;
     juce::RangedAudioParameter* bypassParameter = nullptr;
+    const halcyra::Nuvra_ReverbModule* reverbModule = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraNuvraAudioProcessor)
 };

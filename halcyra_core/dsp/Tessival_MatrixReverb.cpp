@@ -1,6 +1,9 @@
 #include "Tessival_MatrixReverb.h"
 
+#include "FeedbackTail.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace halcyra
 {
@@ -14,6 +17,18 @@ namespace
     constexpr float leftOffsetSeconds = -0.0005f;
     constexpr float rightOffsetSeconds = 0.0005f;
 } // namespace
+
+double Tessival_MatrixReverb::tailSeconds (float decay, float size) noexcept
+{
+    // As render shapes the feedback; the Hadamard matrix is unnormalised, so
+    // a pass through it gains sqrt (8). Lines reach 31 ms stretched by up to
+    // ten times the size, plus the swing of offset and modulation.
+    const float remaining = 1.0f - std::clamp (decay, 0.0f, 1.0f);
+    const double feedback = (1.0 - remaining * remaining) * maxFeedback;
+    const double longestLine = 0.031 * (1.0 + 9.0 * std::clamp (size, 0.0f, 1.0f))
+                               + std::abs (rightOffsetSeconds) + modulationSeconds;
+    return feedbackTailSeconds (feedback * std::sqrt (8.0), longestLine);
+}
 
 void Tessival_MatrixReverb::prepare (double sampleRate, int maximumBlockSize)
 {

@@ -1,5 +1,8 @@
 #include "Tessival_ShimmerReverb.h"
 
+#include "FeedbackTail.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace halcyra
@@ -11,6 +14,21 @@ namespace
     constexpr double modulationSeconds = 0.002;
     constexpr float rightOffsetSeconds = 0.0001f;
 } // namespace
+
+double Tessival_ShimmerReverb::tailSeconds (float decay, float sizeStride) noexcept
+{
+    // As render shapes the feedback; the Hadamard matrix is unnormalised, so
+    // a pass through it gains sqrt (8).
+    const double shaped = std::pow (std::clamp (decay, 0.001f, 1.0f), 0.2f);
+    const int stride = std::clamp (static_cast<int> (sizeStride), 0, 10);
+
+    double longestLine = 0.0;
+    for (int line = 0; line < ShimmerReverb8x8::numLines; ++line)
+        longestLine = std::max (longestLine, (double) ShimmerReverb8x8::lineDelaySeconds (stride, line));
+
+    longestLine += rightOffsetSeconds + modulationSeconds;
+    return feedbackTailSeconds (shaped * maxFeedback * std::sqrt (8.0), longestLine);
+}
 
 Tessival_ShimmerReverb::Tessival_ShimmerReverb()
     : modulationValues (static_cast<size_t> (maxBlockSize), 0.0f),

@@ -44,6 +44,10 @@ public:
     void setModulationRate (float hz) noexcept { rateSmoother.setTarget (hz); }
     void setModulationDepth (float depth) noexcept { depthSmoother.setTarget (depth); }
 
+    /** How long the network rings at these settings after its input stops
+        (pre-delay excluded). */
+    static double tailSeconds (float decay, float sizeStride) noexcept;
+
     /** Processes a block in place; right may be null (mono). */
     void render (float* left, float* right, int numSamples) noexcept;
 

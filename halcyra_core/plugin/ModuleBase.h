@@ -18,6 +18,9 @@ public:
     ModuleInfo& getModuleInfo() override { return moduleInfo; }
 
 protected:
+    /** How many live values the core has handed over (none before). */
+    size_t numParameterValues() const noexcept { return moduleInfo.parameterValues.size(); }
+
     /** The live plain value of the parameter at this position of the list. */
     float parameterValue (size_t index) const
     {

@@ -55,6 +55,11 @@ bool ConvolutionReverb::replaceEngine (double sampleRate, int numChannels, int m
         factory.destroy (engine);
 
     engine = nullptr;
+    impulseTailSeconds.store (0.0);
+    impulseSeconds = 0.0;
+    cut.clear();
+    hostSampleRate = sampleRate;
+    engineBlockSize = maxBlockSize;
 
     quorinIf* created = nullptr;
     if (factory.create (created) != kQuorinNoError || created == nullptr)
@@ -110,8 +115,71 @@ bool ConvolutionReverb::runDuePass()
     applied.copyFrom (requested);
     passRepeatDue.store (false);
     applyReverbParameters (queuedMode);
+    updateImpulseTail();
+    cut.clear();
     ++completedPasses;
     return true;
+}
+
+bool ConvolutionReverb::acquireBusyWaiting (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! tryAcquireBusy())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+bool ConvolutionReverb::waitForFadeOut()
+{
+    // Without a current impulse there is nothing to fade.
+    if (impulseTailSeconds.load() <= 0.0)
+        return true;
+
+    cut.request();
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kFadeOutWaitMs;
+
+    while (cut.getState() == ReverbCutHandshake::State::requested)
+    {
+        if (threadShouldExit())
+            return false;
+
+        // An offline block may have run the pass itself meanwhile.
+        if (! isPassDue())
+        {
+            cut.clear();
+            return false;
+        }
+
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            break;
+
+        wait (1);
+    }
+
+    return true;
+}
+
+void ConvolutionReverb::updateImpulseTail()
+{
+    // From what the loader handed over, not from the engine: the stored
+    // impulse, stretched by the size, behind the pre-delay and the engine's
+    // block latency. The trimming of a silent end is not subtracted, so this
+    // errs on the long side, as a tail report should.
+    double seconds = 0.0;
+
+    if (engine != nullptr && impulseSeconds > 0.0 && hostSampleRate > 0.0)
+        seconds = impulseSeconds * std::max (1.0, (double) applied.getStretch())
+                  + applied.getPreDelayMs() * 0.001
+                  + juce::nextPowerOfTwo (engineBlockSize) / hostSampleRate;
+
+    impulseTailSeconds.store (seconds);
 }
 
 //==============================================================================
@@ -123,18 +191,34 @@ void ConvolutionReverb::run()
 
         // Busy is taken only when there is work: an idle poll that took it
         // would make a concurrent audio block go out without reverb.
-        if (isPassDue() && tryAcquireBusy())
+        if (isPassDue() && waitForFadeOut())
         {
-            try
+            // The audio thread holds busy for one block at most; the reverb
+            // is faded out meanwhile, so keep trying instead of polling again.
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kFadeOutWaitMs;
+            bool acquired = tryAcquireBusy();
+
+            while (! acquired && ! threadShouldExit() && juce::Time::getMillisecondCounter() < deadline)
             {
-                runDuePass();
-            }
-            catch (...)
-            {
-                // An exception leaving a thread function would end the host.
+                wait (1);
+                acquired = tryAcquireBusy();
             }
 
-            releaseBusy();
+            if (acquired)
+            {
+                try
+                {
+                    if (! runDuePass())
+                        cut.clear();
+                }
+                catch (...)
+                {
+                    // An exception leaving a thread function would end the host.
+                    cut.clear();
+                }
+
+                releaseBusy();
+            }
         }
 
         wait (kPollIntervalMs);
@@ -253,10 +337,12 @@ void ConvolutionReverb::handOverImpulse (int mode)
 
         decayRamp.apply (impulse, applied.getImpulseDecay(), reader->sampleRate);
 
-        engine->SetImpulseResponse (const_cast<const float**> (impulse.getArrayOfReadPointers()),
-                                    impulse.getNumSamples(),
-                                    numChannels,
-                                    static_cast<int> (reader->sampleRate));
+        if (engine->SetImpulseResponse (const_cast<const float**> (impulse.getArrayOfReadPointers()),
+                                        impulse.getNumSamples(),
+                                        numChannels,
+                                        static_cast<int> (reader->sampleRate)) == kQuorinNoError
+            && reader->sampleRate > 0.0)
+            impulseSeconds = impulse.getNumSamples() / reader->sampleRate;
     }
     catch (const std::bad_alloc&)
     {

@@ -4,6 +4,7 @@
 #include "ConvolutionSettings.h"
 #include "ImpulseDecayRamp.h"
 #include "ImpulseRequestSlot.h"
+#include "ReverbCutHandshake.h"
 #include "EmbeddedImpulses.h"
 
 #include <juce_core/juce_core.h>
@@ -85,6 +86,21 @@ public:
         whether a pass ran. */
     bool runDuePass();
 
+    /** Whether a pass is due; see runDuePass. */
+    bool isPassDue() const noexcept;
+
+    /** Waits for busy at most this long; for offline rendering only, where
+        waiting for a running pass is allowed. */
+    bool acquireBusyWaiting (int timeoutMs);
+
+    /** The fade-out the loader asks for before it takes the engine. */
+    ReverbCutHandshake& getCut() noexcept { return cut; }
+
+    /** How long the reverb of the current impulse rings after the input
+        stops: the processed impulse, the pre-delay and the engine's block
+        latency. 0 while no impulse is current. Safe on any thread. */
+    double getImpulseTailSeconds() const noexcept { return impulseTailSeconds.load (std::memory_order_relaxed); }
+
     /** The engine, or null. Call it only while holding busy. */
     quorinIf* getEngine() const noexcept { return engine; }
 
@@ -100,8 +116,14 @@ public:
     //==============================================================================
     void run() override;
 
+    /** How long the loader waits for the audio thread to fade the reverb
+        out before it takes the engine anyway (the transport may be
+        stopped). */
+    static constexpr int kFadeOutWaitMs = 100;
+
 private:
-    bool isPassDue() const noexcept;
+    bool waitForFadeOut();
+    void updateImpulseTail();
     void applyReverbParameters (int queuedMode);
     void handOverImpulse (int mode);
 
@@ -120,6 +142,12 @@ private:
 
     /** Set when a pass had to stop early: the next poll runs it again. */
     std::atomic<bool> passRepeatDue { false };
+
+    ReverbCutHandshake cut;
+    std::atomic<double> impulseTailSeconds { 0.0 };
+    double hostSampleRate = 0.0;
+    int engineBlockSize = 0;
+    double impulseSeconds = 0.0; ///< the last impulse handed to the engine
 
     std::atomic<int64_t> completedPasses { 0 };
     std::atomic<int64_t> polls { 0 };

@@ -57,7 +57,6 @@ TEST (Processor, DescribesItselfAsTheProduct)
 
     EXPECT_EQ (processor.getName(), "Halcyra Nuvra");
     EXPECT_EQ (processor.getCore().getProductInfo().fullProductName(), "Halcyra Nuvra");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());
