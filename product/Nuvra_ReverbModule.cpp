@@ -332,10 +332,10 @@ double Nuvra_ReverbModule::getTailLengthSeconds() const noexcept
     const int reverbMode = static_cast<int> (value (mode));
     const double preDelaySeconds = value (predelay) * 0.001;
 
-    if (reverbMode == 0)
+    if (reverbMode == kMatrixMode)
         return preDelaySeconds + Tessival_MatrixReverb::tailSeconds (value (decay), value (size));
 
-    if (reverbMode == 1)
+    if (reverbMode == kShimmerMode)
         return preDelaySeconds + Tessival_ShimmerReverb::tailSeconds (value (decay), value (size) * 10.0f);
 
     return loader.getImpulseTailSeconds();
