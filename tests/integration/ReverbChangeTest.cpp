@@ -184,7 +184,9 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
     setHostedParameter (plugin, "NuvraSize", 0.9f);
     const double tailBefore = plugin.get().getTailLengthSeconds();
 
-    for (int block = 0; block < 400; ++block)
+    // Until the pass is over (a loaded machine may take several seconds).
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kPreparationTimeoutMs;
+    for (int block = 0; juce::Time::getMillisecondCounter() < deadline; ++block)
     {
         auto input = noise (2, kBlock, 1000 + block);
         auto buffer = input;
