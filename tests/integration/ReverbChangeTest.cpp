@@ -259,7 +259,8 @@ TEST_P (ReverbCut, FadesOutInsteadOfStoppingWithinOneSample)
     setHostedParameter (plugin, c.parameter, c.value);
     float cutStep = 0.0f;
     bool wentQuiet = false;
-    for (int block = 0; block < 200 && ! wentQuiet; ++block)
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kPreparationTimeoutMs;
+    while (! wentQuiet && juce::Time::getMillisecondCounter() < deadline)
     {
         sine.fill (buffer);
         plugin.process (buffer);
