@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "plugin/CoreConstants.h"
+#include "PresetOrder.h"
 #include "SafeXmlReader.h"
 #include "preferences/UserFolders.h"
 
@@ -22,16 +23,6 @@ namespace
     juce::File fileAtPath (const juce::String& path)
     {
         return path.startsWithChar ('/') ? juce::File (path) : juce::File();
-    }
-
-    /** Case-insensitive order by full path; twins that differ only in case
-        (possible on Linux) are ordered case-sensitively, so the order is total. */
-    bool presetOrder (const juce::File& a, const juce::File& b)
-    {
-        const auto& pathA = a.getFullPathName();
-        const auto& pathB = b.getFullPathName();
-        const int folded = pathA.compareIgnoreCase (pathB);
-        return folded != 0 ? folded < 0 : pathA.compare (pathB) < 0;
     }
 } // namespace
 
