@@ -1,6 +1,7 @@
 // Tier B: a real X server with a window manager. Popups are modal top-level
 // windows that close at once unless the process has X focus.
 
+#include "DesktopWindow.h"
 #include "MouseDriver.h"
 #include "ParameterFixture.h"
 #include "Pump.h"
@@ -15,48 +16,6 @@ using namespace halcyra::test;
 
 namespace
 {
-
-/** A real top-level window holding the widgets under test, focused. */
-class DesktopWindow : public juce::Component
-{
-public:
-    DesktopWindow()
-    {
-        setBounds (100, 100, 400, 300);
-        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        setVisible (true);
-        toFront (true);
-    }
-
-    ~DesktopWindow() override { removeFromDesktop(); }
-
-    /** JUCE counts the process as the foreground one only after a focus
-        request of its own succeeds, and a request for a window that already
-        has the focus does nothing. The window manager focuses each window
-        as it maps it, so a second window takes the focus first and this
-        one then asks for it. */
-    bool waitForFocus()
-    {
-        juce::Component decoy;
-        decoy.setBounds (0, 0, 10, 10);
-        decoy.addToDesktop (0);
-        decoy.setVisible (true);
-
-        const auto focused = pumpUntil ([this, &decoy]
-        {
-            if (juce::Process::isForegroundProcess() && getPeer()->isFocused())
-                return true;
-
-            (getPeer()->isFocused() ? decoy : *this).toFront (true);
-            return false;
-        });
-
-        decoy.removeFromDesktop();
-        return focused && pumpUntil ([this] { return getPeer()->isFocused(); });
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
-};
 
 TEST (DesktopComboBox, APopupStaysOpenWhileTheLoopRuns)
 {
