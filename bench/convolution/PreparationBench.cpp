@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <sched.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -31,6 +33,16 @@ struct Timing
 {
     double seconds = 0.0;
     double stages[kNumPreparationStages] = {};
+    int threads = 1;
+};
+
+// A case of the goal table: its figure in seconds and the most it may take.
+struct Goal
+{
+    const char* name;
+    double seconds;
+    int threads;
+    double limit;
 };
 
 // Independent channels of noise under an envelope that reaches -60 dB at the end.
@@ -93,6 +105,7 @@ bool Pass(quorinIf* engine, const Planar* impulse, float stretch, Timing& timing
         return false;
     timing.seconds = SecondsSince(impulse != nullptr ? start : prepareStart);
     CConvolverSeam::GetPreparationStageSeconds(engine, timing.stages);
+    timing.threads = CConvolverSeam::GetPreparationThreads(engine);
     for (void*& filter : filters)
         engine->DestroyFilter(&filter);
     return true;
@@ -118,15 +131,41 @@ Timing Median(std::vector<Timing> runs)
 
 void PrintStages(const Timing& timing)
 {
-    std::printf("  stages:");
+    std::printf("  threads %d, stages:", timing.threads);
     for (int stage = 0; stage < kNumPreparationStages; ++stage)
         std::printf("%s %s %.3f s", stage == 0 ? "" : ",", kStageNames[stage], timing.stages[stage]);
     std::printf("\n");
+}
+
+void PrintMachine()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int usable = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+    double load = -1.0;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r"))
+    {
+        if (std::fscanf(file, "%lf", &load) != 1)
+            load = -1.0;
+        std::fclose(file);
+    }
+    std::printf("cores: %d usable of %u; load average %.2f (other processes share the cores)\n", usable,
+                std::thread::hardware_concurrency(), load);
+}
+
+void PrintGoals(const std::vector<Goal>& goals)
+{
+    std::printf("\n| case (48 kHz, B 512, median of %d) | seconds | threads | goal | holds |\n|---|---|---|---|---|\n",
+                kRuns);
+    for (const Goal& goal : goals)
+        std::printf("| %s | %.3f s | %d | <= %.2f s | %s |\n", goal.name, goal.seconds, goal.threads, goal.limit,
+                    goal.seconds <= goal.limit ? "yes" : "no");
 }
 } // namespace
 
 int main()
 {
+    PrintMachine();
     const double lengths[] = {3.0, 26.0};
     const float stretches[] = {1.0f, 1.5f};
     std::vector<Planar> impulses;
@@ -144,7 +183,9 @@ int main()
     Timing first;
     if (!Pass(engine, &impulses.back(), 1.5f, first))
         return 1;
-    std::printf("first preparation in process: %.3f s (load+prepare IR=26s 48k stretch=1.5)\n", first.seconds);
+    std::printf("first preparation in process: %.3f s (load+prepare IR=26s 48k stretch=1.5), threads %d\n",
+                first.seconds, first.threads);
+    std::vector<Goal> goals;
 
     for (std::size_t i = 0; i < impulses.size(); ++i)
         for (const float stretch : stretches)
@@ -167,7 +208,18 @@ int main()
             const Timing load = Median(loads);
             std::printf("load+prepare IR=%.0fs 48k stretch=%.1f: %.3f s\n", lengths[i], stretch, load.seconds);
             PrintStages(load);
+            if (stretch == 1.5f && lengths[i] == 26.0)
+            {
+                goals.push_back({"load+prepare IR 26 s, stretch 1.5", load.seconds, load.threads, 0.5});
+                goals.push_back({"prepare IR 26 s, stretch 1.5 (a Size edit)", prepare.seconds, prepare.threads, 0.4});
+            }
+            else if (stretch == 1.5f)
+                goals.push_back({"load+prepare IR 3 s, stretch 1.5", load.seconds, load.threads, 0.08});
+            else if (lengths[i] == 26.0)
+                goals.push_back({"load+prepare IR 26 s, stretch 1.0", load.seconds, load.threads, 0.1});
         }
+    goals.push_back({"first preparation in a process", first.seconds, first.threads, 0.6});
+    PrintGoals(goals);
     quorinIf::DestroyInstance(engine);
     return 0;
 }

@@ -51,15 +51,17 @@ int CConvolver::AllocScratch()
         return kQuorinOutOfMemory;
     vecfSetZero(m_pfWork0, kScratchLength);
     vecfSetZero(m_pfWork1, kScratchLength);
-    return kQuorinNoError;
+    // Threads that cannot be started leave their share to the caller.
+    m_pWorkers = new (std::nothrow) CPreparationWorkers(CPreparationWorkers::CountUsableThreads());
+    return m_pWorkers != nullptr ? kQuorinNoError : kQuorinOutOfMemory;
 }
 
 CConvolver::~CConvolver()
 {
     // A running Process block finishes before anything it reads goes away.
     m_ProcessGate.BeginPreparation();
-    if (m_pStretcher != nullptr)
-        CTimeStretchMCIf::DestroyInstance(m_pStretcher);
+    DestroyStretchers();
+    delete m_pWorkers;
     DestroyAllFilters();
     FreeEnvelope();
     DestroyRealtimeResamplers();
@@ -69,6 +71,15 @@ CConvolver::~CConvolver()
     FreeChannelArrays();
     convFree(m_pfWork0);
     convFree(m_pfWork1);
+}
+
+void CConvolver::DestroyStretchers()
+{
+    if (m_pStretcher != nullptr)
+        CTimeStretchMCIf::DestroyInstance(m_pStretcher);
+    for (CTimeStretchMCIf*& kit : m_apLaneStretchers)
+        if (kit != nullptr)
+            CTimeStretchMCIf::DestroyInstance(kit);
 }
 
 int CConvolver::OnOutOfMemory()

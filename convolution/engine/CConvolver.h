@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CPreparationWorkers.h"
 #include "engine/CProcessGate.h"
 #include "engine/CRingBuffer.h"
 #include "engine/quorinIf.h"
@@ -66,6 +67,17 @@ private:
     static constexpr int kNumFilterSlots = 10;
     // Output frames the time-stretch kit writes per call.
     static constexpr int kStretchBlock = 256;
+    // Kits that stretch side by side (the first is m_pStretcher).
+    static constexpr int kMaxStretchLanes = CPreparationWorkers::kMaxThreads;
+
+    struct StretchJob;
+    struct StretchPlan;
+    // Plans the segment runs of one part into `plan`; false when it is full.
+    bool PlanStretchSegments(StretchPlan& plan, float** dst, const float* const* src, float stretch, float pitch);
+    int RunStretchPlan(StretchPlan& plan);
+    int RunStretchJob(StretchJob& job, CTimeStretchMCIf* kit, float* scratch);
+    static void RunStretchLane(void* context, int lane);
+    void DestroyStretchers();
 
     CConvolver();
     // Second construction phase: the scratch buffers. kQuorinNoError or
@@ -123,8 +135,12 @@ private:
     void ApplyLengthAdaptation(float** dst, const float* const* src, int start, int end, int numChannels);
     void ApplyReversal(float** set);
     int ApplyTimeStretching(float** dst, const float* const* src, float stretch, float pitch);
-    // One kit call, its block written to the set at `block` as far as it fits.
-    int StretchInto(float** dst, const float* const* input, int frames, long block);
+    // Both parts at once: a part whose factors are 1 is copied, equal factors
+    // are stretched once; the runs are shared out among the workers.
+    int ApplyTimeStretchingToParts(float** early, float** late, const float* const* src, float earlyStretch,
+                                   float earlyPitch, float lateStretch, float latePitch);
+    // Filtering of the early and the late set, side by side.
+    void ApplyFilteringToParts(float** early, float** late);
     void ApplyFiltering(float** dst, const float* const* src, quorin::CEqIf* const* slots);
     void ApplyERLRMerge(float** dst, const float* const* early, const float* const* late, int numChannels,
                         int split);
@@ -234,6 +250,13 @@ private:
     CRingBuffer<float>** m_ppDryRing = nullptr;
     CRingBuffer<float>** m_ppOutRing = nullptr;
     CTimeStretchMCIf* m_pStretcher = nullptr;
+    // Further kits for the lanes after the first; made when a preparation
+    // first needs them, replaced with m_pStretcher for a new impulse.
+    CTimeStretchMCIf* m_apLaneStretchers[kMaxStretchLanes] = {};
+    // Shares a preparation's independent runs; null means the caller alone.
+    CPreparationWorkers* m_pWorkers = nullptr;
+    // Most threads the last preparation ran on at once.
+    int m_iPreparationThreads = 1;
     quorin::CEqIf* m_apERFilters[kNumFilterSlots] = {};
     quorin::CEqIf* m_apLRFilters[kNumFilterSlots] = {};
     void** m_ppOutResampler = nullptr;

@@ -64,8 +64,7 @@ int CConvolver::SetImpulseResponse(const float** impulse, int length, int numCha
         m_bHasIR = 0;
         ResetImpulseSettings();
         FreeStoredImpulse();
-        if (m_pStretcher != nullptr)
-            CTimeStretchMCIf::DestroyInstance(m_pStretcher);
+        DestroyStretchers();
         m_iIRLength = 0;
         m_iAdaptedLength = 0;
         m_iAdaptedStart = 0;
@@ -220,6 +219,7 @@ int CConvolver::ApplyParameterChanges(void (*callback)(void*), void* user)
 int CConvolver::RunPreparation()
 {
     std::fill(std::begin(m_adStageSeconds), std::end(m_adStageSeconds), 0.0);
+    m_iPreparationThreads = 1;
     Clock::time_point lapStart = Clock::now();
     const auto lap = [&](int stage) {
         const Clock::time_point now = Clock::now();
@@ -265,24 +265,14 @@ int CConvolver::RunPreparation()
     const float earlyPitch = m_fERPitch * rateRatio;
     const float lateStretch = m_fLRStretch / rateRatio;
     const float latePitch = m_fLRPitch * rateRatio;
-    if (ApplyTimeStretching(early, impulse, earlyStretch, earlyPitch) != kQuorinNoError)
+    if (ApplyTimeStretchingToParts(early, late, impulse, earlyStretch, earlyPitch, lateStretch, latePitch) !=
+        kQuorinNoError)
         return kQuorinOutOfMemory;
+    // Both parts are stretched together; their time shows as the early stretch.
     lap(kPreparationEarlyStretch);
-    if (lateStretch == earlyStretch && latePitch == earlyPitch)
-    {
-        // The kit repeats a run exactly after its reset: the same factors
-        // give the same set.
-        for (int channel = 0; channel < numChannels; ++channel)
-            std::memcpy(late[channel], early[channel], static_cast<std::size_t>(m_iWorkLength) * sizeof(float));
-    }
-    else if (ApplyTimeStretching(late, impulse, lateStretch, latePitch) != kQuorinNoError)
-    {
-        return kQuorinOutOfMemory;
-    }
     lap(kPreparationLateStretch);
 
-    ApplyFiltering(early, early, m_apERFilters);
-    ApplyFiltering(late, late, m_apLRFilters);
+    ApplyFilteringToParts(early, late);
     lap(kPreparationFiltering);
 
     if (ApplyBlockSize(m_iRequestedBlockSize) != kQuorinNoError)

@@ -16,3 +16,8 @@ void CConvolverSeam::GetPreparationStageSeconds(const quorinIf* engine, double (
     for (int stage = 0; stage < kNumPreparationStages; ++stage)
         seconds[stage] = convolver.m_adStageSeconds[stage];
 }
+
+int CConvolverSeam::GetPreparationThreads(const quorinIf* engine)
+{
+    return static_cast<const CConvolver*>(engine)->m_iPreparationThreads;
+}

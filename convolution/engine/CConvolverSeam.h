@@ -22,4 +22,7 @@ public:
 
     // Seconds each stage of the engine's last preparation took.
     static void GetPreparationStageSeconds(const quorinIf* engine, double (&seconds)[kNumPreparationStages]);
+
+    // Most threads the engine's last preparation ran on at once.
+    static int GetPreparationThreads(const quorinIf* engine);
 };

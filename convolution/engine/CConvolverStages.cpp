@@ -68,101 +68,28 @@ void CConvolver::ApplyReversal(float** set)
         std::reverse(set[channel], set[channel] + m_iAdaptedLength);
 }
 
-int CConvolver::StretchInto(float** dst, const float* const* input, int frames, long block)
+void CConvolver::ApplyFilteringToParts(float** early, float** late)
 {
-    float* outputs[kMaxIRChannels] = {};
-    const long offset = block * kStretchBlock;
-    const bool fits = offset + kStretchBlock <= m_iWorkLength;
-    for (int channel = 0; channel < m_iNumIRChannels; ++channel)
-        outputs[channel] = fits ? dst[channel] + offset : m_pfWork1 + channel * kStretchBlock;
-    const int result = m_pStretcher->ProcessData(input, frames, outputs);
-    if (!fits)
+    // The early and the late filters are separate objects on separate sets.
+    struct Context
     {
-        // The end of the set: what lies beyond it is dropped.
-        const long kept = std::max(0L, std::min<long>(kStretchBlock, m_iWorkLength - offset));
-        for (int channel = 0; channel < m_iNumIRChannels; ++channel)
-            Copy(dst[channel] + offset, outputs[channel], kept);
-    }
-    return result;
-}
-
-int CConvolver::ApplyTimeStretching(float** dst, const float* const* src, float stretch, float pitch)
-{
-    const int length = m_iAdaptedLength;
-    const int numChannels = m_iNumIRChannels;
-    if (stretch == 1.0f && pitch == 1.0f)
+        CConvolver* engine;
+        float** sets[2];
+    } context{this, {early, late}};
+    const auto task = [](void* user, int part) {
+        Context& c = *static_cast<Context*>(user);
+        c.engine->ApplyFiltering(c.sets[part], c.sets[part], part == 0 ? c.engine->m_apERFilters : c.engine->m_apLRFilters);
+    };
+    if (m_pWorkers != nullptr && m_pWorkers->GetNumThreads() > 1)
     {
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            Copy(dst[channel], src[channel], length);
-            Clear(dst[channel], length, m_iWorkLength);
-        }
-        return kQuorinNoError;
+        m_pWorkers->Run(2, task, &context);
+        m_iPreparationThreads = std::max(m_iPreparationThreads, 2);
     }
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        Clear(dst[channel], 0, m_iWorkLength);
-    if (m_pStretcher == nullptr)
-        return kQuorinOutOfMemory;
-
-    // Any failure of the kit fails the preparation; the kit is left reset.
-    int result = m_pStretcher->SetStretchQPitchFactor(stretch, pitch, false);
-    const float* inputs[kMaxIRChannels] = {};
-    float* lastBlock = nullptr;
-    long block = 0;
-    int frames = result == kQuorinNoError ? m_pStretcher->GetFramesNeeded() : 0;
-    long consumed = 0;
-    if (result == kQuorinNoError && frames < 1)
-        result = kQuorinOutOfMemory;
-    while (result == kQuorinNoError && consumed + frames < length)
+    else
     {
-        for (int channel = 0; channel < numChannels; ++channel)
-            inputs[channel] = src[channel] + consumed;
-        result = StretchInto(dst, inputs, frames, block++);
-        consumed += frames;
-        frames = m_pStretcher->GetFramesNeeded();
-        if (result == kQuorinNoError && frames < 1)
-            result = kQuorinOutOfMemory;
+        task(&context, 0);
+        task(&context, 1);
     }
-
-    // The last input block: the rest of the impulse followed by zeros.
-    if (result == kQuorinNoError)
-    {
-        lastBlock = vecfMalloc(static_cast<std::size_t>(frames) * static_cast<std::size_t>(numChannels));
-        if (lastBlock == nullptr)
-            result = kQuorinOutOfMemory;
-    }
-    if (result == kQuorinNoError)
-    {
-        const long rest = length - consumed;
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            float* samples = lastBlock + static_cast<long>(channel) * frames;
-            Copy(samples, src[channel] + consumed, rest);
-            Clear(samples, rest, frames);
-            inputs[channel] = samples;
-        }
-        result = StretchInto(dst, inputs, frames, block++);
-    }
-    vecfFree(lastBlock);
-
-    // Flush until the kit has nothing more, or, once the set is full, for a
-    // bounded number of further calls.
-    const long blocksInSet = (static_cast<long>(m_iWorkLength) + kStretchBlock - 1) / kStretchBlock;
-    const long maxBlocks = blocksInSet + 4L * m_iWorkLength / kStretchBlock;
-    while (result == kQuorinNoError)
-    {
-        const int flushed = StretchInto(dst, nullptr, 0, block++);
-        if (flushed == CTimeStretchMCIf::kFlushComplete)
-            break;
-        result = flushed;
-        if (block >= maxBlocks)
-            break;
-    }
-
-    if (m_pStretcher->Reset() != kQuorinNoError && result == kQuorinNoError)
-        result = kQuorinOutOfMemory;
-    return result == kQuorinNoError ? kQuorinNoError : kQuorinOutOfMemory;
 }
 
 void CConvolver::ApplyFiltering(float** dst, const float* const* src, quorin::CEqIf* const* slots)

@@ -39,7 +39,7 @@ public:
 
 private:
     // Output frames kept buffered beyond one block while input remains.
-    static constexpr int kMargin = 16384;
+    static constexpr int kMargin = 4096;
     // Input is handed to the library in pieces of at most this many frames.
     static constexpr int kFeedLength = 4096;
 
