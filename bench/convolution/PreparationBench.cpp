@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <sched.h>
 #include <thread>
@@ -34,6 +35,8 @@ struct Timing
     double seconds = 0.0;
     double stages[kNumPreparationStages] = {};
     int threads = 1;
+    // CPU seconds of all the process's threads over the same span.
+    double cpuSeconds = 0.0;
 };
 
 // A case of the goal table: its figure in seconds and the most it may take.
@@ -59,6 +62,13 @@ Planar DecayingNoise(double seconds)
     return impulse;
 }
 
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -79,6 +89,7 @@ bool Check(int result, int expected, const char* call)
 bool Pass(quorinIf* engine, const Planar* impulse, float stretch, Timing& timing)
 {
     const Clock::time_point start = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     if (impulse != nullptr)
     {
         const float* channels[2] = {(*impulse)[0].data(), (*impulse)[1].data()};
@@ -100,10 +111,12 @@ bool Pass(quorinIf* engine, const Planar* impulse, float stretch, Timing& timing
     engine->SetParameter(kQuorinPreDelayMs, 20.0f);
     engine->SetParameter(kQuorinReverse, 0.0f);
     const Clock::time_point prepareStart = Clock::now();
+    const double cpuPrepareStart = ProcessCpuSeconds();
     if (!Check(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError, "ApplyParameterChanges") ||
         !Check(engine->Process(nullptr, nullptr, 0), kQuorinInvalidArgument, "Process (adoption)"))
         return false;
     timing.seconds = SecondsSince(impulse != nullptr ? start : prepareStart);
+    timing.cpuSeconds = ProcessCpuSeconds() - (impulse != nullptr ? cpuStart : cpuPrepareStart);
     CConvolverSeam::GetPreparationStageSeconds(engine, timing.stages);
     timing.threads = CConvolverSeam::GetPreparationThreads(engine);
     for (void*& filter : filters)
@@ -131,7 +144,7 @@ Timing Median(std::vector<Timing> runs)
 
 void PrintStages(const Timing& timing)
 {
-    std::printf("  threads %d, stages:", timing.threads);
+    std::printf("  threads %d, CPU %.3f s, stages:", timing.threads, timing.cpuSeconds);
     for (int stage = 0; stage < kNumPreparationStages; ++stage)
         std::printf("%s %s %.3f s", stage == 0 ? "" : ",", kStageNames[stage], timing.stages[stage]);
     std::printf("\n");
