@@ -87,6 +87,7 @@ public:
 
     ConvolutionReverb& getLoader() noexcept { return loader; }
     const Tessival_MatrixReverb& getMatrix() const noexcept { return matrix; }
+    const Tessival_ShimmerReverb& getShimmer() const noexcept { return shimmer; }
 
 private:
     float value (Parameter p) const { return parameterValue (static_cast<size_t> (p)); }

@@ -1,5 +1,7 @@
 #include "ShimmerPitchShifter.h"
 
+#include <algorithm>
+
 #include "RingInterpolation.h"
 
 #include <new>
@@ -76,4 +78,10 @@ float ShimmerPitchShifter::wrapPhase (float phaseSeconds) const noexcept
     if (phaseSeconds >= windowSeconds)
         return phaseSeconds - windowSeconds;
     return phaseSeconds;
+}
+
+void ShimmerPitchShifter::clear() noexcept
+{
+    if (buffer != nullptr)
+        std::fill (buffer.get(), buffer.get() + windowSamples, 0.0f);
 }

@@ -20,6 +20,9 @@ public:
         shifts up, ratio < 1 down; at 1 the heads stand still. */
     float process (float input, float ratio) noexcept;
 
+    /** Silences the window; the heads keep their phases. */
+    void clear() noexcept;
+
     bool hasBuffer() const noexcept { return buffer != nullptr; }
 
 private:

@@ -56,6 +56,12 @@ void ShimmerReverb8x8::reset() noexcept
 
     previousOutputs.fill (0.0f);
     preDelay.clear();
+
+    // The pitch shifter's window and the damping filters hold the old tail
+    // too: kept, they would feed it back into the silenced lines.
+    pitchShifter.clear();
+    dampingState1 = 0.0f;
+    dampingState2 = 0.0f;
 }
 
 void ShimmerReverb8x8::processBlock (const float* input,

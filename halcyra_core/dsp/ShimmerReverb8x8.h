@@ -28,8 +28,9 @@ public:
         restart at 0. */
     void setSampleRate (float sampleRate);
 
-    /** Silences the lines, the matrix inputs and the pre-delay. Write
-        positions, the low-pass states and the pitch shifter stay. */
+    /** Silences the lines, the matrix inputs, the pre-delay, the low-pass
+        states and the pitch shifter's window. Write positions and the
+        shifter's head phases stay. */
     void reset() noexcept;
 
     /** Needs a setSampleRate first. Pre-delay, stride, pitch, damping (0..1)

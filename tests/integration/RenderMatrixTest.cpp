@@ -8,7 +8,6 @@
 #include "support/HostedPlugin.h"
 #include "TemporaryUserFolders.h"
 
-#include "engine/quorinIf.h"
 #include "NuvraImpulses.h"
 
 #include <gtest/gtest.h>
@@ -47,30 +46,6 @@ struct RenderRow
 bool isConvolutionMode (int mode)
 {
     return mode >= 2;
-}
-
-/** Whether this build's engine takes an impulse at all. An engine that
-    answers "not ready" never gets one from the loader either, and its wet
-    path stays silent. */
-bool engineTakesImpulses()
-{
-    static const bool takesImpulses = []
-    {
-        quorinIf* engine = nullptr;
-        if (quorinIf::CreateInstance (engine) != kQuorinNoError)
-            return false;
-
-        bool accepted = false;
-        if (engine->Initialize (48000, 2, 512) == kQuorinNoError)
-        {
-            float impulse[64] = { 1.0f };
-            const float* channels[] = { impulse, impulse };
-            accepted = engine->SetImpulseResponse (channels, 64, 2, 48000) != kQuorinNotReady;
-        }
-        quorinIf::DestroyInstance (engine);
-        return accepted;
-    }();
-    return takesImpulses;
 }
 
 int samplesFor (double seconds, double sampleRate)
@@ -143,9 +118,8 @@ TEST_P (RenderMatrix, BurstLeavesAFiniteTailAboveTheFloor)
 
     // The algorithmic modes must be heard from the first burst. A convolution
     // mode is silent until the loader has made its impulse current, so the
-    // burst is repeated until then; an engine that cannot take an impulse
-    // would only make the wait pointless.
-    const bool waitsForImpulse = isConvolutionMode (row.mode) && engineTakesImpulses();
+    // burst is repeated until then.
+    const bool waitsForImpulse = isConvolutionMode (row.mode);
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + (waitsForImpulse ? kImpulseTimeoutMs : 0.0);
 
     juce::Random blockLengths (row.mode * 7919 + row.maxBlockSize);
@@ -164,9 +138,6 @@ TEST_P (RenderMatrix, BurstLeavesAFiniteTailAboveTheFloor)
         std::this_thread::sleep_for (std::chrono::milliseconds (kBurstIntervalMs));
     }
 
-    if (isConvolutionMode (row.mode) && tailDb <= kTailFloorDb && ! engineTakesImpulses())
-        GTEST_SKIP() << "the convolution engine answers \"not ready\" to SetImpulseResponse, so no impulse can become current";
-
     EXPECT_GT (tailDb, kTailFloorDb) << "until the time-out";
 }
 
@@ -177,6 +148,13 @@ std::vector<RenderRow> everyModeRateAndBlockSize()
         for (double rate : { 44100.0, 48000.0, 96000.0 })
             for (int blockSize : { 32, 511, 4096 })
                 rows.push_back ({ mode, rate, blockSize, blockSize });
+
+    // Rates below the filters' top cut-off (22 kHz, 20 kHz in the engine):
+    // every cut-off must be clamped to half the rate. One block size keeps
+    // the matrix's time in bounds.
+    for (int mode = 0; mode < 23; ++mode)
+        for (double rate : { 22050.0, 32000.0 })
+            rows.push_back ({ mode, rate, 511, 511 });
     return rows;
 }
 

@@ -426,6 +426,102 @@ TEST_F (ReverbModuleTest, EveryEntryIntoMatrixStartsFromSilence)
     }
 }
 
+/** Blocks of noise (or silence) through the module in one mode; the peak of
+    what came out. */
+static float renderModeBlocks (Nuvra_ReverbModule& module, juce::AudioBuffer<float>& buffer, int blocks, bool silent)
+{
+    float peak = 0.0f;
+    for (int block = 0; block < blocks; ++block)
+    {
+        if (silent)
+            buffer.clear();
+        else
+            buffer.makeCopyOf (test::noise (2, buffer.getNumSamples(), block + 1), true);
+        RenderInfo info { buffer.getNumSamples(), false };
+        module.render (buffer, info);
+        peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
+    }
+    return peak;
+}
+
+// A tail left in a network when its mode is left must not come back when the
+// mode is entered again: the module resets the network on every entry.
+TEST_F (ReverbModuleTest, ReenteringAnAlgorithmicModeLeavesNoOldTail)
+{
+    struct Case
+    {
+        int mode, otherMode;
+    };
+    for (const auto& c : { Case { 0, 1 }, Case { 1, 0 } })
+    {
+        SCOPED_TRACE (c.mode);
+        set ("NuvraMode", (float) c.mode);
+        set ("NuvraDecay", 1.0f);
+        prepare (44100.0, 256);
+
+        // A long tail in the network, then half a second in the other mode,
+        // which leaves this network untouched and lets the filters settle.
+        const float fed = renderModeBlocks (module(), buffer, 40, false);
+        ASSERT_GT (fed, 0.01f);
+        set ("NuvraMode", (float) c.otherMode);
+        renderModeBlocks (module(), buffer, 90, true);
+
+        set ("NuvraMode", (float) c.mode);
+        EXPECT_LT (renderModeBlocks (module(), buffer, 40, true), 1.0e-4f);
+    }
+}
+
+// "Shimmer" keeps a floor under its decay: at Decay 0 its feedback is that of
+// decay 0.001, never none.
+TEST_F (ReverbModuleTest, ShimmerDecayHasAFloor)
+{
+    set ("NuvraMode", 1.0f);
+    prepare (44100.0, 256);
+    const auto feedbackAt = [this] (float decay)
+    {
+        set ("NuvraDecay", decay);
+        // The first block after a target change ramps; the smoother settles
+        // within 0.015 s.
+        renderModeBlocks (module(), buffer, 4, false);
+        return module().getShimmer().getFeedbackValues()[0];
+    };
+    const float full = feedbackAt (1.0f);
+    const float floor = feedbackAt (0.0f);
+    ASSERT_GT (full, 0.0f);
+    // The feedback follows decay^0.2.
+    EXPECT_NEAR (floor / full, std::pow (0.001f, 0.2f), 1.0e-4f);
+}
+
+// The "Pitch" effect is not applied to "Matrix" and "Shimmer", whatever the
+// depth; in a convolution mode it is.
+TEST_F (ReverbModuleTest, PitchEffectOnlyInConvolutionModes)
+{
+    prepare (44100.0, 256);
+    set ("NuvraFXMode", 0.0f);
+    set ("NuvraFXDepth", 1.0f);
+    module().updateParameters();
+
+    struct Case
+    {
+        int mode;
+        bool applied;
+    };
+    for (const auto& c : { Case { 0, false }, Case { 1, false }, Case { 2, true }, Case { 16, true } })
+    {
+        SCOPED_TRACE (c.mode);
+        bool changed = false;
+        for (int block = 0; block < 8; ++block)
+        {
+            const auto input = test::noise (2, 256, block + 1);
+            buffer.makeCopyOf (input, true);
+            RenderInfo info { 256, false };
+            module().renderFX (c.mode, 0, 1.0f, buffer, info);
+            changed = changed || ! test::identical (buffer, input);
+        }
+        EXPECT_EQ (changed, c.applied);
+    }
+}
+
 TEST_F (ReverbModuleTest, NothingWaitsForAPreparationPass)
 {
     test::Latch* held = nullptr;

@@ -3,6 +3,7 @@
 #include "plugin/ModuleBase.h"
 #include "parameters/ParameterFactory.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
 
     void parameterChanged (const juce::String& id, float value) override
     {
+        ++changesToAnyProbe;
         changes.push_back ({ id, value, std::this_thread::get_id() });
     }
 
@@ -79,6 +81,9 @@ public:
     float lastInputPeak = 0.0f;
     std::vector<RenderSpec> specs;
     std::vector<Change> changes;
+
+    /** Changes delivered to any probe, alive or not: outlasts the modules. */
+    static inline std::atomic<int> changesToAnyProbe { 0 };
 };
 
 } // namespace halcyra::test

@@ -332,11 +332,12 @@ TEST_F (CoreTest, NoCallbackReachesAModuleAfterTheCoreIsGone)
 {
     auto* level = core->getParameterTree().getParameter ("Probe1Level");
     core.reset();
+    const int changesBefore = ProbeModule::changesToAnyProbe.load();
 
     // The processor still owns the parameter; a change must not reach the
-    // destroyed module (AddressSanitizer would report it).
+    // destroyed module (AddressSanitizer would also report it).
     level->setValueNotifyingHost (0.9f);
-    SUCCEED();
+    EXPECT_EQ (ProbeModule::changesToAnyProbe.load(), changesBefore);
 }
 
 //==============================================================================

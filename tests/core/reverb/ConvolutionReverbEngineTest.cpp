@@ -70,9 +70,8 @@ class EngineTest : public testing::TestWithParam<int>
 protected:
     void SetUp() override
     {
-        if (! engineCanTakeAnImpulse())
-            GTEST_SKIP() << "the engine cannot take an impulse yet (SetImpulseResponse returns kQuorinNotReady): "
-                            "this test runs once the impulse preparation pipeline exists";
+        ASSERT_TRUE (engineCanTakeAnImpulse()) << "the engine refuses an impulse (SetImpulseResponse returns "
+                                                  "kQuorinNotReady or it cannot be created)";
     }
 };
 
