@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -187,6 +188,11 @@ const StretchCase kCases[] = {
     {"short", 1.0f, {0.6544, {-4.39, -7.01, -3.61, -1.01, -1.53, -0.98, -0.04, -1.09, 2.07, 3.97, 3.47, 4.47, 6.14, 6.92, 8.36, 8.76, 10.29, 9.99, 10.69, 11.20, 11.47, 11.94}}},
     {"short", 1.5f, {0.9827, {-3.37, -7.68, -3.06, -0.42, -0.48, -1.06, 0.13, -1.53, 2.79, 5.00, 3.97, 5.13, 6.64, 7.73, 9.07, 9.65, 10.99, 10.73, 11.38, 11.89, 12.29, 12.75}}},
 };
+
+void PrintTo(const StretchCase& c, std::ostream* os)
+{
+    *os << c.impulse << " impulse, stretch " << c.stretch;
+}
 
 class StretchCharacterTest : public testing::TestWithParam<StretchCase>
 {
