@@ -73,13 +73,22 @@ CConvolver::~CConvolver()
     convFree(m_pfWork1);
 }
 
-void CConvolver::DestroyStretchers()
+void CConvolver::DestroyStretchers(int keepLanesFor)
 {
     if (m_pStretcher != nullptr)
         CTimeStretchMCIf::DestroyInstance(m_pStretcher);
+    // The lanes' kits are reset after every run; kept for the same channel
+    // count, a new impulse need not pay for making them again.
+    if (keepLanesFor != m_iLaneStretcherChannels)
+        DestroyLaneStretchers();
+}
+
+void CConvolver::DestroyLaneStretchers()
+{
     for (CTimeStretchMCIf*& kit : m_apLaneStretchers)
         if (kit != nullptr)
             CTimeStretchMCIf::DestroyInstance(kit);
+    m_iLaneStretcherChannels = 0;
 }
 
 int CConvolver::OnOutOfMemory()

@@ -77,7 +77,9 @@ private:
     int RunStretchPlan(StretchPlan& plan);
     int RunStretchJob(StretchJob& job, CTimeStretchMCIf* kit, float* scratch);
     static void RunStretchLane(void* context, int lane);
-    void DestroyStretchers();
+    // Destroys the kits; the lanes' ones stay when they have keepLanesFor channels.
+    void DestroyStretchers(int keepLanesFor = 0);
+    void DestroyLaneStretchers();
 
     CConvolver();
     // Second construction phase: the scratch buffers. kQuorinNoError or
@@ -253,6 +255,7 @@ private:
     // Further kits for the lanes after the first; made when a preparation
     // first needs them, replaced with m_pStretcher for a new impulse.
     CTimeStretchMCIf* m_apLaneStretchers[kMaxStretchLanes] = {};
+    int m_iLaneStretcherChannels = 0;
     // Shares a preparation's independent runs; null means the caller alone.
     CPreparationWorkers* m_pWorkers = nullptr;
     // Most threads the last preparation ran on at once.

@@ -64,7 +64,7 @@ int CConvolver::SetImpulseResponse(const float** impulse, int length, int numCha
         m_bHasIR = 0;
         ResetImpulseSettings();
         FreeStoredImpulse();
-        DestroyStretchers();
+        DestroyStretchers(numChannels);
         m_iIRLength = 0;
         m_iAdaptedLength = 0;
         m_iAdaptedStart = 0;

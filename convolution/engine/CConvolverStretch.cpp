@@ -207,6 +207,9 @@ int CConvolver::RunStretchPlan(StretchPlan& plan)
     plan.engine = this;
     plan.kits[0] = m_pStretcher;
     plan.numLanes = 1;
+    if (m_iLaneStretcherChannels != numChannels)
+        DestroyLaneStretchers();
+    m_iLaneStretcherChannels = numChannels;
     for (int lane = 1; lane < std::min(threads, plan.numJobs); ++lane)
     {
         if (m_apLaneStretchers[lane] == nullptr &&
