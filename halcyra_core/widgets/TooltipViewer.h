@@ -23,6 +23,7 @@ public:
     ~TooltipViewer() override = default;
 
     void setFont (const juce::Font&);
+    const juce::Font& getFont() const noexcept { return font; }
 
     const juce::String& getText() const noexcept { return text; }
 

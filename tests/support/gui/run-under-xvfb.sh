@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a tier-B GUI test program on a private X server with a window manager:
 #   run-under-xvfb.sh <program> [arguments...]
-# Starts Xvfb on a free display (never :0, no TCP), starts
+# Starts Xvfb on a free display of its own choosing (no TCP), starts
 # matchbox-window-manager, waits until it manages the screen, runs the
 # program and stops both servers by their PIDs on every way out.
 # Listing the tests (--gtest_list_tests) needs no display and is passed
@@ -66,34 +66,56 @@ wm_is_up() {
     xprop -display ":$display" -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"
 }
 
-# A free display: parallel runs each take their own; a display whose lock is
-# taken between the check and the start makes Xvfb exit, and the next is tried.
-display=""
-for attempt in $(seq 1 30); do
-    candidate=$((100 + (RANDOM + $$ + attempt) % 800))
-    if [ -e "/tmp/.X${candidate}-lock" ] || [ -e "/tmp/.X11-unix/X${candidate}" ]; then
-        continue
-    fi
-    HOME=$server_home Xvfb ":$candidate" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+# A free display, chosen by Xvfb itself (-displayfd): it takes the first
+# display whose lock it can get and writes its number once it accepts
+# connections, so parallel runs never meet on one display and never talk
+# to a server of someone else's (a desktop's :0 included).
+display_file="$server_home/display"
+
+display_is_known() {
+    [ -s "$display_file" ] && grep -q '[0-9]' "$display_file"
+}
+
+stop_servers() {
+    local pid
+    for pid in "$wm_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill -TERM "$pid" 2>/dev/null
+            wait "$pid" 2>/dev/null
+        fi
+    done
+    wm_pid=""
+    xvfb_pid=""
+}
+
+# Starts both servers; fails when either does not come up.
+start_servers() {
+    : >"$display_file"
+    HOME=$server_home Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$display_file" >/dev/null 2>&1 &
     xvfb_pid=$!
-    if wait_for "$xvfb_pid" xdpyinfo -display ":$candidate"; then
-        display=$candidate
+    wait_for "$xvfb_pid" display_is_known || return 1
+    display=$(tr -dc '0-9' <"$display_file")
+
+    HOME=$server_home DISPLAY=":$display" matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+    wm_pid=$!
+    wait_for "$wm_pid" wm_is_up
+}
+
+# A server that another run's shutting down disturbs at the wrong moment
+# (its display's socket removed under it) is rare under heavy parallel
+# load; a fresh pair then does.
+display=""
+started=""
+for attempt in 1 2 3 4 5; do
+    if start_servers; then
+        started=yes
         break
     fi
-    kill -TERM "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    xvfb_pid=""
+    stop_servers
 done
 
-if [ -z "$display" ]; then
-    echo "run-under-xvfb: no X server could be started" >&2
-    exit 1
-fi
-
-HOME=$server_home DISPLAY=":$display" matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-wm_pid=$!
-if ! wait_for "$wm_pid" wm_is_up; then
-    echo "run-under-xvfb: the window manager did not come up on :$display" >&2
+if [ -z "$started" ]; then
+    echo "run-under-xvfb: no X server with a window manager could be started" >&2
     exit 1
 fi
 

@@ -1,0 +1,179 @@
+// The "NuvraMode" reaction with the editor window on a desktop, where JUCE
+// checks that components are touched on the message thread only: changes
+// on the message thread and on other threads, closing with a hand-over on
+// its way, and opening and closing under nonstop automation.
+
+#include "editor/EditorSession.h"
+#include "Pump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+using namespace nuvra::test;
+
+namespace
+{
+
+const juce::String kMode { "NuvraMode" };
+
+/** Puts the window on the desktop, as a host's view does. */
+HalcyraNuvraAudioProcessorEditor& openOnDesktop (EditorSession& session)
+{
+    auto& window = session.open();
+    window.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window.setVisible (true);
+    return window;
+}
+
+/** Sets the mode to the value it has, primed, so that the next set of a
+    different value notifies the listeners exactly once. */
+void primeMode (EditorSession& session)
+{
+    setRawValue (session.tree(), kMode, 1.0f);
+    setRawValue (session.tree(), kMode, 0.0f);
+}
+
+/** Aborts the program when a test hangs, so that a deadlock fails loudly. */
+class Watchdog
+{
+public:
+    explicit Watchdog (int seconds)
+        : thread ([this, seconds]
+                  {
+                      std::unique_lock<std::mutex> lock (mutex);
+                      if (! done.wait_for (lock, std::chrono::seconds (seconds), [this] { return finished; }))
+                      {
+                          std::fputs ("Watchdog: the test hung\n", stderr);
+                          std::abort();
+                      }
+                  })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            finished = true;
+        }
+        done.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
+};
+
+} // namespace
+
+TEST (EditorThreads, AChangeOnTheMessageThreadIsAppliedAtOnce)
+{
+    EditorSession session;
+    primeMode (session);
+    auto& view = openOnDesktop (session).getMainView();
+
+    setRawValue (session.tree(), kMode, 8.0f);
+
+    EXPECT_EQ (view.getModeReactionCount(), 1);
+    EXPECT_EQ (view.getLastReactedMode(), 8);
+}
+
+TEST (EditorThreads, ChangesFromAnotherThreadArriveOnceWithTheLastMode)
+{
+    EditorSession session;
+    primeMode (session);
+    auto& view = openOnDesktop (session).getMainView();
+
+    std::thread automation ([&session]
+    {
+        for (float mode : { 3.0f, 9.0f, 16.0f })
+            setRawValue (session.tree(), kMode, mode);
+    });
+    automation.join();
+
+    EXPECT_EQ (view.getModeReactionCount(), 0);
+
+    halcyra::test::pumpUntil ([&view] { return view.getModeReactionCount() > 0; });
+    halcyra::test::pump (50);
+
+    EXPECT_EQ (view.getModeReactionCount(), 1);
+    EXPECT_EQ (view.getLastReactedMode(), 16);
+}
+
+TEST (EditorThreads, ClosingWithAHandOverOnItsWayDeliversNothingLater)
+{
+    EditorSession session;
+    primeMode (session);
+    openOnDesktop (session);
+
+    std::thread automation ([&session] { setRawValue (session.tree(), kMode, 5.0f); });
+    automation.join();
+
+    session.close();
+    halcyra::test::pump (50); // a delivery to the freed view would show under AddressSanitizer
+
+    // Changes after the close reach no view, from either thread.
+    setRawValue (session.tree(), kMode, 6.0f);
+    std::thread later ([&session] { setRawValue (session.tree(), kMode, 7.0f); });
+    later.join();
+    halcyra::test::pump (50);
+
+    EXPECT_EQ (rawValue (session.tree(), kMode), 7.0f);
+}
+
+TEST (EditorThreads, ReopeningLeavesExactlyOneRegistration)
+{
+    EditorSession session;
+    primeMode (session);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        openOnDesktop (session);
+        halcyra::test::pump (10);
+        session.close();
+    }
+
+    auto& view = openOnDesktop (session).getMainView();
+    setRawValue (session.tree(), kMode, 12.0f);
+    halcyra::test::pump (50);
+
+    EXPECT_EQ (view.getModeReactionCount(), 1);
+}
+
+TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrashes)
+{
+    Watchdog watchdog (120);
+    EditorSession session;
+    primeMode (session);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> changes { 0 };
+    std::thread automation ([&]
+    {
+        for (int mode = 0; running.load(); mode = (mode + 1) % 23)
+        {
+            setRawValue (session.tree(), kMode, (float) mode);
+            changes.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+
+    for (int i = 0; i < 20; ++i)
+    {
+        openOnDesktop (session);
+        halcyra::test::pump (20);
+        session.close();
+        halcyra::test::pump (5);
+    }
+
+    running = false;
+    automation.join();
+
+    EXPECT_GT (changes.load(), 20);
+}
