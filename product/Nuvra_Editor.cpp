@@ -94,6 +94,11 @@ void Nuvra_Editor::buildHeader()
     addAndMakeVisible (presetToolbar);
 }
 
+// Called from the header's step: the bypass toggle sits in the header.
+void Nuvra_Editor::setUpBypassButton()
+{
+}
+
 void Nuvra_Editor::buildReverbPanel()
 {
 }
@@ -130,7 +135,19 @@ void Nuvra_Editor::paint (juce::Graphics& g)
     g.fillAll (halcyra::Colours::background);
 }
 
-void Nuvra_Editor::comboBoxChanged (juce::ComboBox*)
+void Nuvra_Editor::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == &modeMenu)
+        modeMenuChanged();
+    else if (box == &settingsMenu)
+        settingsMenuChanged();
+}
+
+void Nuvra_Editor::modeMenuChanged()
+{
+}
+
+void Nuvra_Editor::settingsMenuChanged()
 {
 }
 

@@ -123,6 +123,10 @@ private:
     void buildReverbPanel();
     void buildLowerRow();
     void finishConstruction();
+    void setUpBypassButton();
+
+    void modeMenuChanged();
+    void settingsMenuChanged();
 
     void reactToMode (float mode);
 
