@@ -18,6 +18,10 @@ public:
     virtual juce::Image& getImage (int id) = 0;
 
     virtual void setImage (int id, juce::Image image) = 0;
+
+    /** Registers an encoded image (PNG, JPEG, GIF) under the ID, decoded on
+        its first request. The data must stay valid as long as the manager. */
+    virtual void setImageSource (int id, const void* data, size_t size) = 0;
 };
 
 } // namespace halcyra

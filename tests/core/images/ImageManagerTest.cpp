@@ -83,4 +83,79 @@ TEST (ImageManager, HeadlessMachineIsNotHighResolution)
     EXPECT_FALSE (manager.isHighResolution());
 }
 
+//==============================================================================
+// Images registered by their encoded source
+
+juce::MemoryBlock encodePng (int width, juce::Colour colour)
+{
+    juce::Image image (juce::Image::ARGB, width, 3, true);
+    image.clear (image.getBounds(), colour);
+
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return stream.getMemoryBlock();
+}
+
+TEST (ImageManagerSources, AreDecodedOnTheirFirstRequestOnlyAndTagged)
+{
+    const auto png = encodePng (6, juce::Colours::red);
+    ImageManager manager (true);
+
+    for (int pass = 0; pass < 2; ++pass) // an editor opened twice
+        manager.setImageSource (9, png.getData(), png.getSize());
+
+    EXPECT_EQ (manager.getNumImages(), 1u);
+    EXPECT_FALSE (manager.isDecoded (9));
+    EXPECT_EQ (manager.getNumDecodes(), 0);
+
+    const auto first = manager.getImage (9);
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getWidth(), 6);
+    EXPECT_EQ (first.getPixelAt (2, 1), juce::Colours::red);
+    EXPECT_TRUE (static_cast<bool> (first.getProperties()->getWithDefault (ImageManager::kHighResolutionProperty, false)));
+
+    // Registered again with the same data: the decoded image stays.
+    manager.setImageSource (9, png.getData(), png.getSize());
+    EXPECT_TRUE (manager.getImage (9) == first);
+    EXPECT_EQ (manager.getNumDecodes(), 1);
+}
+
+TEST (ImageManagerSources, AnotherSourceOrAGivenImageReplacesTheEntry)
+{
+    const auto red = encodePng (6, juce::Colours::red);
+    const auto blue = encodePng (8, juce::Colours::blue);
+    ImageManager manager (false);
+
+    manager.setImageSource (1, red.getData(), red.getSize());
+    ASSERT_EQ (manager.getImage (1).getWidth(), 6);
+
+    manager.setImageSource (1, blue.getData(), blue.getSize());
+    EXPECT_FALSE (manager.isDecoded (1));
+    EXPECT_EQ (manager.getImage (1).getWidth(), 8);
+
+    manager.setImage (1, makeImage (3));
+    EXPECT_EQ (manager.getImage (1).getWidth(), 3);
+    EXPECT_EQ (manager.getNumImages(), 1u);
+}
+
+TEST (ImageManagerSources, ManagersOfOneProcessShareTheDecodedImage)
+{
+    const auto png = encodePng (5, juce::Colours::green);
+    ImageManager first (false), second (false);
+    first.setImageSource (4, png.getData(), png.getSize());
+    second.setImageSource (4, png.getData(), png.getSize());
+
+    EXPECT_TRUE (first.getImage (4) == second.getImage (4)); // one pixel store
+}
+
+TEST (ImageManagerSources, DataThatDoesNotDecodeGivesANullImage)
+{
+    const char garbage[] = "not an image at all";
+    ImageManager manager (false);
+    manager.setImageSource (2, garbage, sizeof (garbage));
+
+    EXPECT_FALSE (manager.getImage (2).isValid());
+    EXPECT_EQ (manager.getNumImages(), 1u);
+}
+
 } // namespace
