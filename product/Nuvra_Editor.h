@@ -127,6 +127,9 @@ private:
 
     void modeMenuChanged();
     void settingsMenuChanged();
+    void selectCurrentSize();
+    void revealManual();
+    void openMakerPage();
 
     void reactToMode (float mode);
 

@@ -95,6 +95,7 @@ TEST (EditorWindow, SizeChangesArriveOnceWithTheLastSizeAndLeaveTheLayoutAlone)
     setRawValue (session.tree(), kUISize, 0.0f);
     auto& window = session.open();
     auto& view = window.getMainView();
+    halcyra::test::pump (50); // the opening's own run of the size path
 
     std::vector<juce::Rectangle<int>> childBounds;
     for (auto* child : view.getChildren())
@@ -139,6 +140,7 @@ TEST (EditorWindow, HostResizesKeepTheAspectWithinSmallAndLargeAndScaleTheView)
     setRawValue (session.tree(), kUISize, 1.0f);
     auto& window = session.open();
     auto& view = window.getMainView();
+    halcyra::test::pump (50); // the opening's own run of the size path
 
     auto* constrainer = window.getConstrainer();
     ASSERT_NE (constrainer, nullptr);

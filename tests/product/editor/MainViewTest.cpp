@@ -100,10 +100,16 @@ TEST_F (MainViewTest, TheSplashDarkensTheViewBelowTheToolbarWithTheVersionCentre
     for (int x = 0; x < 1204; x += 101)
         EXPECT_EQ (shown.getPixelAt (x, 40), before.getPixelAt (x, 40)) << x;
 
-    // Away from the text the overlay lies over what was drawn.
+    // Away from the text the overlay lies over what was drawn (give or take
+    // the rounding of the blend).
     for (auto p : { juce::Point<int> (5, 85), juce::Point<int> (300, 300), juce::Point<int> (1199, 700) })
-        EXPECT_EQ (shown.getPixelAt (p.x, p.y), before.getPixelAt (p.x, p.y).overlaidWith (juce::Colour (0xC0222222)))
-            << p.toString();
+    {
+        const auto expected = before.getPixelAt (p.x, p.y).overlaidWith (juce::Colour (0xC0222222));
+        const auto actual = shown.getPixelAt (p.x, p.y);
+        EXPECT_NEAR (actual.getRed(), expected.getRed(), 1) << p.toString();
+        EXPECT_NEAR (actual.getGreen(), expected.getGreen(), 1) << p.toString();
+        EXPECT_NEAR (actual.getBlue(), expected.getBlue(), 1) << p.toString();
+    }
 
     // The version in the text colour, in the middle of the splash.
     juce::Rectangle<int> text;

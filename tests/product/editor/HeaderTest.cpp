@@ -1,0 +1,181 @@
+// The header: the title texts, the settings menu's items and choices, and
+// what reaches the host and the settings when a size is chosen.
+
+#include "HostTrafficRecorder.h"
+#include "Nuvra_Editor.h"
+#include "Nuvra_Fonts.h"
+#include "Pump.h"
+#include "editor/EditorSession.h"
+#include "editor/FakePluginCore.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuvra;
+using namespace nuvra::test;
+
+namespace
+{
+
+const juce::String kUISize { "GlobalUISize" };
+
+struct MenuEntry
+{
+    juce::String text;
+    int id;
+    bool isHeading;
+    bool isSeparator;
+
+    bool operator== (const MenuEntry& o) const
+    {
+        return text == o.text && id == o.id && isHeading == o.isHeading && isSeparator == o.isSeparator;
+    }
+};
+
+std::vector<MenuEntry> entriesOf (juce::ComboBox& box)
+{
+    std::vector<MenuEntry> entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu(), false); it.next();)
+    {
+        const auto& item = it.getItem();
+        entries.push_back ({ item.text, item.itemID, item.isSectionHeader, item.isSeparator });
+    }
+
+    return entries;
+}
+
+class HeaderTest : public testing::Test
+{
+protected:
+    HeaderTest()
+    {
+        // The tree's first notification reaches listeners even for an
+        // unchanged value; this one is spent before the recording starts.
+        setRawValue (core.getParameterTree(), kUISize, 1.0f);
+        setRawValue (core.getParameterTree(), kUISize, 0.0f);
+        traffic.clear();
+    }
+
+    FakePluginCore core;
+    halcyra::test::HostTrafficRecorder traffic { core.processor };
+    juce::AudioProcessorParameter& uiSize { *core.getParameterTree().getParameter (kUISize) };
+};
+
+} // namespace
+
+TEST_F (HeaderTest, TitlesAreSpacedOutInTheEditorFace)
+{
+    Nuvra_Editor view { core };
+
+    for (auto* label : { &view.titleLabel, &view.subtitleLabel })
+    {
+        const auto font = label->getFont();
+        EXPECT_EQ (font.getHeight(), 29.0f);
+        EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.12f);
+        EXPECT_EQ (font.getTypefacePtr(), Nuvra_DefaultTypeface().getTypefacePtr());
+        EXPECT_EQ (label->findColour (juce::Label::textColourId), juce::Colour (0xFF7F8488));
+    }
+
+    EXPECT_EQ (view.titleLabel.getText(), "NUVRA");
+    EXPECT_EQ (view.subtitleLabel.getText(), "REVERB");
+}
+
+TEST_F (HeaderTest, TheSettingsMenuOffersTheSizesTheManualAndTheVersion)
+{
+    Nuvra_Editor view { core };
+
+    const std::vector<MenuEntry> expected {
+        { "UI Size", 0, true, false },
+        { "Small", 1, false, false },
+        { "Medium", 2, false, false },
+        { "Large", 3, false, false },
+        { "", 0, false, true },
+        { "Open Manual", 100, false, false },
+        { "v1.0.1", 101, false, false },
+    };
+
+    EXPECT_EQ (entriesOf (view.settingsMenu), expected);
+    EXPECT_FALSE (view.settingsMenu.getWantsKeyboardFocus());
+    EXPECT_EQ (&view.settingsMenu.getLookAndFeel(), &view.settingsMenuLAF);
+}
+
+TEST_F (HeaderTest, OpeningRunsTheSizePathOnceForTheSizeInForce)
+{
+    Nuvra_Editor view { core };
+    EXPECT_TRUE (traffic.events().empty());
+
+    halcyra::test::pump (50);
+
+    EXPECT_EQ (traffic.valuesOf (uiSize), std::vector<float> { 0.0f });
+    EXPECT_EQ (traffic.gesturesOf (uiSize), 1);
+    EXPECT_TRUE (traffic.valuesAreInsideGestures());
+    ASSERT_EQ (core.preferences.writes.size(), 1u);
+    EXPECT_EQ (core.preferences.writes[0], std::make_pair (kUISize, juce::String ("Small")));
+}
+
+TEST_F (HeaderTest, ChoosingASizeResizesStoresItAndTellsTheHostInOneGesture)
+{
+    Nuvra_Editor view { core };
+    halcyra::test::pump (50);
+    traffic.clear();
+    core.preferences.writes.clear();
+
+    view.settingsMenu.setSelectedId (2, juce::sendNotificationAsync);
+    halcyra::test::pump (50);
+
+    EXPECT_EQ (view.editorInfo.currentSize, 1);
+    EXPECT_EQ (traffic.valuesOf (uiSize), std::vector<float> { 0.5f });
+    EXPECT_EQ (traffic.gesturesOf (uiSize), 1);
+    EXPECT_TRUE (traffic.valuesAreInsideGestures());
+    ASSERT_EQ (core.preferences.writes.size(), 1u);
+    EXPECT_EQ (core.preferences.writes[0].second, "Medium");
+    EXPECT_EQ (view.settingsMenu.getSelectedId(), 2);
+
+    // The size already in force: no call, nothing sent.
+    traffic.clear();
+    view.settingsMenu.setSelectedId (2, juce::sendNotificationAsync);
+    halcyra::test::pump (50);
+    EXPECT_TRUE (traffic.events().empty());
+    EXPECT_EQ (core.preferences.writes.size(), 1u);
+}
+
+TEST_F (HeaderTest, TheVersionItemOnlyRunsTheSizePathAgain)
+{
+    Nuvra_Editor view { core };
+    halcyra::test::pump (50);
+    traffic.clear();
+    core.preferences.writes.clear();
+
+    view.settingsMenu.setSelectedId (101, juce::sendNotificationAsync);
+    halcyra::test::pump (50);
+
+    EXPECT_EQ (view.settingsMenu.getSelectedId(), 1);
+    EXPECT_EQ (traffic.valuesOf (uiSize), std::vector<float> { 0.0f });
+    EXPECT_EQ (traffic.gesturesOf (uiSize), 1);
+    EXPECT_EQ (core.preferences.writes.size(), 1u);
+}
+
+TEST (HeaderWindow, ChoosingMediumResizesTheWindow)
+{
+    EditorSession session;
+    setRawValue (session.tree(), kUISize, 0.0f);
+    auto& window = session.open();
+    halcyra::test::pump (50);
+
+    window.getMainView().settingsMenu.setSelectedId (2, juce::sendNotificationAsync);
+    halcyra::test::pump (50);
+
+    EXPECT_EQ (window.getWidth(), 1053);
+    EXPECT_EQ (window.getHeight(), 691);
+    EXPECT_EQ (window.getMainView().getTransform().mat00, 0.875f);
+}
+
+TEST_F (HeaderTest, HeaderControlsCarryNoTooltip)
+{
+    Nuvra_Editor view { core };
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &view.bypassButton, &view.logoButton, &view.settingsMenu,
+                                                                          &view.titleLabel, &view.subtitleLabel })
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (c))
+            EXPECT_TRUE (client->getTooltip().isEmpty()) << c->getName();
+}
