@@ -154,21 +154,22 @@ TEST (BundleEditor, OpensAndClosesWhileTheHostAutomatesTheMode)
     auto* impulseDecay = hostedParameter (plugin, "NuvraImpulseDecay");
     ASSERT_TRUE (mode != nullptr && impulseDecay != nullptr);
 
+    // Long enough for ten openings on a loaded machine; stopped after them.
     WatchedAutomation::Settings settings;
-    settings.seconds = 6.0;
+    settings.seconds = 120.0;
     WatchedAutomation automation (plugin.get(), *mode, *impulseDecay, settings);
     automation.start();
 
-    int openings = 0;
-    for (; openings < 10 && automation.isRunning(); ++openings)
+    for (int opening = 0; opening < 10; ++opening)
     {
         HostWindow window (plugin);
         ASSERT_TRUE (window.isOpen());
         pumpMessages (150);
+        EXPECT_TRUE (automation.isRunning()) << opening;
     }
 
-    automation.waitForEnd (30000);
-    EXPECT_EQ (openings, 10);
+    automation.stop();
+    EXPECT_TRUE (automation.waitForEnd (10000));
     EXPECT_GT (automation.getBlockCount(), 0);
     EXPECT_EQ (automation.getNonFiniteSampleCount(), 0);
 }

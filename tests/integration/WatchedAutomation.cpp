@@ -63,7 +63,7 @@ void WatchedAutomation::render()
     const float impulseDecays[] = { 1.0f, 0.55f, 0.2f, 0.8f };
     const auto endMs = nowMs() + settings.seconds * 1000.0;
 
-    for (juce::int64 block = 0; nowMs() < endMs; ++block)
+    for (juce::int64 block = 0; nowMs() < endMs && ! stopRequested.load(); ++block)
     {
         // A different value every block: each one reaches the reverb module's
         // listener on this thread, inside processBlock.

@@ -38,6 +38,9 @@ public:
 
     bool isRunning() const noexcept { return ! finished.load(); }
 
+    /** Ends the run after the block in progress. */
+    void stop() noexcept { stopRequested = true; }
+
     /** Waits up to timeoutMs for the run to end; true when it has. */
     bool waitForEnd (int timeoutMs);
 
@@ -60,6 +63,7 @@ private:
     std::atomic<juce::int64> blocks { 0 };
     std::atomic<juce::int64> nonFiniteSamples { 0 };
     std::atomic<bool> finished { false };
+    std::atomic<bool> stopRequested { false };
     juce::WaitableEvent finishedEvent { true };
 
     std::thread processingThread;
