@@ -55,4 +55,17 @@ juce::File presetRoot (const ProductInfo& productInfo)
         .getChildFile (productInfo.fullProductName());
 }
 
+juce::File applicationsFolder()
+{
+    return dataHome();
+}
+
+juce::File manualFile (const ProductInfo& productInfo)
+{
+    return applicationsFolder()
+        .getChildFile (productInfo.companyName)
+        .getChildFile (productInfo.fullProductName())
+        .getChildFile (productInfo.fullProductName() + " Manual.pdf");
+}
+
 } // namespace halcyra::UserFolders

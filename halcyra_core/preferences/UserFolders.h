@@ -27,6 +27,15 @@ namespace UserFolders
 
     /** dataHome/Audio/Presets/<company>/<full product name> */
     juce::File presetRoot (const ProductInfo& productInfo);
+
+    /** Where per-user application files such as the manual are installed:
+        dataHome. (JUCE's globalApplicationsDirectory is the system-wide
+        program prefix on Linux, which neither the plug-in nor its installer
+        writes.) */
+    juce::File applicationsFolder();
+
+    /** applicationsFolder/<company>/<full product name>/<full product name> Manual.pdf */
+    juce::File manualFile (const ProductInfo& productInfo);
 } // namespace UserFolders
 
 } // namespace halcyra
