@@ -10,6 +10,10 @@ packages=(
     libfftw3-dev
     librubberband-dev
     libzita-convolver-dev
+    # The manual's PDF: groff's PDF device (gropdf, not in groff-base) is a
+    # Perl program that compresses with Perl's Compress::Zlib.
+    groff
+    perl
     # The GUI tests' tier B: a private X server, a window manager, and the
     # X utilities the launcher polls them with.
     xvfb

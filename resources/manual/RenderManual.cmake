@@ -1,0 +1,28 @@
+# Makes the manual's PDF: groff -k -ms -Tpdf, the product version as the
+# string "version", every warning on. Any message from groff fails the build,
+# so a mistake in the source (an undefined macro or string, a glyph the font
+# lacks) or a missing part of the PDF device (gropdf warns and writes an
+# uncompressed file without Perl's Compress::Zlib) never goes unnoticed. The
+# PDF is written beside its final name and renamed, so a failed run leaves
+# none behind.
+cmake_policy(VERSION 3.22)
+
+set(partial "${OUTPUT}.part")
+execute_process(
+    COMMAND ${GROFF} -k -ms -Tpdf -ww -dversion=${VERSION} ${SOURCE}
+    OUTPUT_FILE ${partial}
+    ERROR_VARIABLE messages
+    RESULT_VARIABLE result)
+
+if(NOT result EQUAL 0 OR NOT messages STREQUAL "")
+    file(REMOVE ${partial})
+    message(FATAL_ERROR "groff failed on ${SOURCE} (${result}):\n${messages}")
+endif()
+
+file(READ ${partial} head LIMIT 5 HEX)
+if(NOT head STREQUAL "255044462d") # "%PDF-"
+    file(REMOVE ${partial})
+    message(FATAL_ERROR "groff wrote no PDF for ${SOURCE}")
+endif()
+
+file(RENAME ${partial} ${OUTPUT})
