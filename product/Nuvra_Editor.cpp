@@ -6,7 +6,9 @@
 #include "Nuvra_Fonts.h"
 #include "Nuvra_PopupMenuColours.h"
 #include "Nuvra_Texts.h"
+#include "editor/PlatformActions.h"
 #include "plugin/CoreConstants.h"
+#include "preferences/UserFolders.h"
 #include "widgets/Colours.h"
 
 #include <algorithm>
@@ -61,6 +63,16 @@ namespace
 } // namespace
 
 Nuvra_Editor::Nuvra_Editor (halcyra::IPluginCore& core)
+    : Nuvra_Editor (core, nullptr)
+{
+}
+
+Nuvra_Editor::Nuvra_Editor (halcyra::IPluginCore& core, halcyra::IPlatformActions& actions)
+    : Nuvra_Editor (core, &actions)
+{
+}
+
+Nuvra_Editor::Nuvra_Editor (halcyra::IPluginCore& core, halcyra::IPlatformActions* actions)
     : pluginCore (core),
       presetToolbar (core),
       aboutSplash (core.getProductInfo()),
@@ -92,6 +104,8 @@ Nuvra_Editor::Nuvra_Editor (halcyra::IPluginCore& core)
       fxPostButton (core.getParameterTree()),
       filterPreButton (core.getParameterTree()),
       filterPostButton (core.getParameterTree()),
+      ownPlatformActions (actions == nullptr ? std::make_unique<halcyra::PlatformActions>() : nullptr),
+      platformActions (actions != nullptr ? *actions : *ownPlatformActions),
       modeHandOver ([this] (float mode) { reactToMode (mode); })
 {
     applyStoredUISize();
@@ -251,10 +265,15 @@ void Nuvra_Editor::settingsMenuChanged()
 
 void Nuvra_Editor::revealManual()
 {
+    // A missing manual shows its folder, if that exists.
+    platformActions.revealFile (halcyra::UserFolders::manualFile (pluginCore.getProductInfo()));
 }
 
 void Nuvra_Editor::openMakerPage()
 {
+    // No page configured: the logo does nothing.
+    if (const auto url = platformActions.getMakerUrl(); url.isNotEmpty())
+        platformActions.openUrl (url);
 }
 
 void Nuvra_Editor::buttonClicked (juce::Button* button)

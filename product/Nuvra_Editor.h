@@ -3,6 +3,7 @@
 #include "Nuvra_AboutSplash.h"
 #include "Nuvra_ComboBoxLAF.h"
 #include "editor/EditorInfo.h"
+#include "editor/IPlatformActions.h"
 #include "editor/MessageThreadHandOver.h"
 #include "parameters/ScopedParameterListener.h"
 #include "plugin/IPluginCore.h"
@@ -40,8 +41,13 @@ class Nuvra_Editor : public juce::Component,
                      public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    /** The core must outlive the view. */
+    /** With the system's file browser and web browser. The core must
+        outlive the view. */
     explicit Nuvra_Editor (halcyra::IPluginCore& core);
+
+    /** With platform actions of the caller's (tests record them instead of
+        launching anything), which must outlive the view. */
+    Nuvra_Editor (halcyra::IPluginCore& core, halcyra::IPlatformActions& platformActions);
     ~Nuvra_Editor() override;
 
     void paint (juce::Graphics&) override;
@@ -116,6 +122,8 @@ public:
     halcyra::TooltipViewer tooltipViewer;
 
 private:
+    Nuvra_Editor (halcyra::IPluginCore&, halcyra::IPlatformActions*);
+
     // The constructor's sections, in the order they must run: each relies on
     // what the earlier ones set up, and children stack in the order added.
     void applyStoredUISize();
@@ -136,6 +144,9 @@ private:
     // Declared last, so that on every way out, a throwing constructor
     // included, the "NuvraMode" registration goes first and a pending
     // hand-over next, before any control they reach.
+    std::unique_ptr<halcyra::IPlatformActions> ownPlatformActions;
+    halcyra::IPlatformActions& platformActions;
+
     halcyra::MessageThreadHandOver modeHandOver;
     halcyra::ScopedParameterListener modeRegistration;
     int modeReactionCount = 0;

@@ -1,6 +1,7 @@
 // The header: the title texts, the settings menu's items and choices, and
 // what reaches the host and the settings when a size is chosen.
 
+#include "FakePlatformActions.h"
 #include "HostTrafficRecorder.h"
 #include "Nuvra_Editor.h"
 #include "Nuvra_Fonts.h"
@@ -153,6 +154,48 @@ TEST_F (HeaderTest, TheVersionItemOnlyRunsTheSizePathAgain)
     EXPECT_EQ (traffic.valuesOf (uiSize), std::vector<float> { 0.0f });
     EXPECT_EQ (traffic.gesturesOf (uiSize), 1);
     EXPECT_EQ (core.preferences.writes.size(), 1u);
+}
+
+TEST_F (HeaderTest, OpenManualRevealsTheInstalledManualAndSelectsTheSizeAgain)
+{
+    halcyra::test::FakePlatformActions actions;
+    Nuvra_Editor view { core, actions };
+    halcyra::test::pump (50);
+    traffic.clear();
+
+    view.settingsMenu.setSelectedId (100, juce::sendNotificationAsync);
+    halcyra::test::pump (50);
+
+    const auto dataHome = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
+    ASSERT_EQ (actions.revealedFiles.size(), 1u);
+    EXPECT_EQ (actions.revealedFiles[0], dataHome.getChildFile ("Halcyra/Halcyra Nuvra/Halcyra Nuvra Manual.pdf"));
+    EXPECT_TRUE (actions.openedUrls.empty());
+
+    // The selection went back to the size in force, which ran the size path.
+    EXPECT_EQ (view.settingsMenu.getSelectedId(), 1);
+    EXPECT_EQ (traffic.valuesOf (uiSize), std::vector<float> { 0.0f });
+}
+
+TEST_F (HeaderTest, TheLogoOpensTheMakersPageOnlyWhenOneIsConfigured)
+{
+    struct Case
+    {
+        juce::String makerUrl;
+        std::vector<juce::String> opened;
+    };
+
+    for (const auto& c : { Case { {}, {} }, Case { "https://example.org/nuvra", { "https://example.org/nuvra" } } })
+    {
+        SCOPED_TRACE (c.makerUrl);
+        halcyra::test::FakePlatformActions actions (c.makerUrl);
+        Nuvra_Editor view { core, actions };
+
+        view.logoButton.triggerClick();
+        halcyra::test::pump (20);
+
+        EXPECT_EQ (actions.openedUrls, c.opened);
+        EXPECT_TRUE (actions.revealedFiles.empty());
+    }
 }
 
 TEST (HeaderWindow, ChoosingMediumResizesTheWindow)
