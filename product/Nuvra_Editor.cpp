@@ -1,6 +1,7 @@
 #include "Nuvra_Editor.h"
 
 #include "EditorImages.h"
+#include "NuvraImpulses.h"
 #include "Nuvra_Colours.h"
 #include "Nuvra_EditorGeometry.h"
 #include "Nuvra_Fonts.h"
@@ -192,14 +193,203 @@ void Nuvra_Editor::selectCurrentSize()
 // Called from the header's step: the bypass toggle sits in the header.
 void Nuvra_Editor::setUpBypassButton()
 {
+    bypassButton.setBounds (toRectangle (geometry::kBypassButtonBounds));
+    bypassButton.setParameterId (halcyra::kParameter_GlobalBypass);
+    addAndMakeVisible (bypassButton);
 }
+
+namespace
+{
+    /** The last mode of the mode menu's first column. */
+    const juce::String kColumnBreakMode { "Lofi" };
+
+    juce::Rectangle<int> placeAt (geometry::Point position, geometry::Size size)
+    {
+        return { position.x, position.y, size.width, size.height };
+    }
+
+    /** The steps every knob of the reverb panel shares: names below the
+        dial, in the editor's face at 24 px. */
+    void setUpPanelKnob (halcyra::Halcyra_SliderComposite& knob, juce::Rectangle<int> bounds,
+                         const juce::String& parameterId, const juce::String& tooltip, const juce::String& caption)
+    {
+        knob.setBounds (bounds);
+        knob.setParameterId (parameterId);
+        knob.setTooltip (tooltip);
+        knob.setLabelText (caption);
+        knob.setColour (halcyra::Halcyra_SliderComposite::textColourId, Colours::text);
+        knob.setFont (Nuvra_GetFont (geometry::kTextHeight));
+    }
+
+    /** The steps every small knob of the lower row shares: no name of its
+        own (the captions name the groups), its value in the band above the
+        dial at 18 px. */
+    void setUpSmallKnob (halcyra::Halcyra_SliderComposite& knob, geometry::Point position,
+                         const juce::String& parameterId, const juce::String& tooltip)
+    {
+        knob.setBounds (placeAt (position, geometry::kSmallKnobProvisionalSize));
+        knob.setParameterId (parameterId);
+        knob.setTooltip (tooltip);
+        knob.setLabelText ({});
+        knob.setColour (halcyra::Halcyra_SliderComposite::textColourId, Colours::text);
+        knob.setFont (Nuvra_DefaultTypeface().withHeight (geometry::kSmallTextHeight).withStyle (juce::Font::plain));
+        knob.setLabelPosition (1);
+    }
+
+    void setUpCaption (juce::Label& caption, geometry::Rect bounds, const juce::String& text)
+    {
+        caption.setBounds (toRectangle (bounds));
+        caption.setText (text, juce::dontSendNotification);
+        caption.setColour (juce::Label::textColourId, Colours::text);
+        caption.setFont (Nuvra_DefaultTypeface().withHeight (geometry::kTextHeight).withStyle (juce::Font::plain));
+    }
+
+    void setUpRoutingToggle (halcyra::Halcyra_ToggleButton& toggle, geometry::Point position,
+                             const juce::String& parameterId, const juce::String& tooltip)
+    {
+        toggle.setBounds (placeAt (position, geometry::kToggleProvisionalSize));
+        toggle.setParameterId (parameterId);
+        toggle.setTooltip (tooltip);
+    }
+} // namespace
 
 void Nuvra_Editor::buildReverbPanel()
 {
+    modeMenu.setBounds (toRectangle (geometry::kModeMenuBounds));
+    modeMenu.addItemList (halcyra::kNuvraImpulses, 1);
+    modeMenu.setTooltip (kTooltip_Mode);
+    modeMenu.setJustificationType (juce::Justification::centred);
+    modeMenu.setColour (juce::ComboBox::textColourId, Colours::text);
+    modeMenu.setLookAndFeel (&comboBoxLAF);
+    modeMenu.addListener (this);
+    // With focus, the arrow keys would step through the modes behind the
+    // user's back.
+    modeMenu.setWantsKeyboardFocus (false);
+    addAndMakeVisible (modeMenu);
+
+    // Two columns, "Plate Long" heading the second. The break belongs to the
+    // item, so it holds for every later opening of the popup.
+    for (juce::PopupMenu::MenuItemIterator item (*modeMenu.getRootMenu(), false); item.next();)
+        if (item.getItem().text == kColumnBreakMode)
+            item.getItem().shouldBreakAfter = true;
+
+    modeLabel.setBounds (toRectangle (geometry::kModeLabelBounds));
+    modeLabel.setText ("Mode", juce::dontSendNotification);
+    modeLabel.setJustificationType (juce::Justification::centred);
+    modeLabel.setColour (juce::Label::textColourId, Colours::text);
+    modeLabel.setFont (Nuvra_GetFont (geometry::kTextHeight));
+    addAndMakeVisible (modeLabel);
+
+    setUpPanelKnob (mixKnob, toRectangle (geometry::kMixKnobBounds), halcyra::kParameter_GlobalMix, kTooltip_DryWet, "Dry/Wet");
+    mixKnob.setLabelOffset (geometry::kMixLabelOffset);
+    addAndMakeVisible (mixKnob);
+
+    // Over the lower right of the dry/wet knob: added after it, so it takes
+    // the clicks where they overlap.
+    mixLockButton.setBounds (toRectangle (geometry::kMixLockButtonBounds));
+    mixLockButton.setTooltip (kTooltip_MixLock);
+    mixLockButton.setParameterId (halcyra::kParameter_GlobalMixLock);
+    for (auto colourId : { juce::ToggleButton::textColourId, juce::ToggleButton::tickColourId, juce::ToggleButton::tickDisabledColourId })
+        mixLockButton.setColour (colourId, Colours::text);
+    addAndMakeVisible (mixLockButton);
+
+    struct PanelKnob
+    {
+        halcyra::Halcyra_SliderComposite& knob;
+        geometry::Point position;
+        const char* parameterId;
+        const juce::String& tooltip;
+        const char* caption;
+    };
+
+    // Two places hold two knobs each; reverbModeChanged shows one of each.
+    const PanelKnob panelKnobs[] {
+        { decayKnob,        geometry::kDecayKnobPosition,      "NuvraDecay",        kTooltip_Decay,      "Decay" },
+        { pitchKnob,        geometry::kDampingKnobPosition,    "NuvraPitch",        kTooltip_Pitch,      "Pitch" },
+        { impulseDecayKnob, geometry::kDecayKnobPosition,      "NuvraImpulseDecay", kTooltip_Decay,      "Decay" },
+        { sizeKnob,         geometry::kSizeKnobPosition,       "NuvraSize",         kTooltip_Size,       "Size" },
+        { predelayKnob,     geometry::kPredelayKnobPosition,   "NuvraPredelay",     kTooltip_Predelay,   "Predelay" },
+        { dampingKnob,      geometry::kDampingKnobPosition,    "NuvraDamping",      kTooltip_Damping,    "Damping" },
+        { fxModeKnob,       geometry::kFXModeKnobPosition,     "NuvraFXMode",       kTooltip_FXMode,     "FX Mode" },
+        { fxDepthKnob,      geometry::kFXDepthKnobPosition,    "NuvraFXDepth",      kTooltip_FXDepth,    "FX Depth" },
+        { fxRateKnob,       geometry::kFXRateKnobPosition,     "NuvraFXRate",       kTooltip_FXRate,     "FX Rate" },
+        { distortionKnob,   geometry::kDistortionKnobPosition, "NuvraDistortion",   kTooltip_Distortion, "Distortion" }
+    };
+
+    for (const auto& k : panelKnobs)
+    {
+        setUpPanelKnob (k.knob, placeAt (k.position, geometry::kMediumKnobProvisionalSize), k.parameterId, k.tooltip, k.caption);
+        addAndMakeVisible (k.knob);
+    }
 }
 
 void Nuvra_Editor::buildLowerRow()
 {
+    // Each routing pair shares one parameter; the image step swaps the post
+    // button's images, so exactly one dot of a pair is lit.
+    setUpRoutingToggle (fxPreButton, geometry::kFXPreButtonPosition, "NuvraFXPreReverb", kTooltip_FXPre);
+    addAndMakeVisible (fxPreButton);
+    setUpRoutingToggle (fxPostButton, geometry::kFXPostButtonPosition, "NuvraFXPreReverb", kTooltip_FXPost);
+    addAndMakeVisible (fxPostButton);
+
+    setUpSmallKnob (inputKnob, geometry::kInputKnobPosition, "InputGain", kTooltip_In);
+    addAndMakeVisible (inputKnob);
+    setUpSmallKnob (outputKnob, geometry::kOutputKnobPosition, "OutputGain", kTooltip_Out);
+    addAndMakeVisible (outputKnob);
+
+    setUpCaption (inOutLabel, geometry::kInOutLabelBounds, "In / Out");
+    addAndMakeVisible (inOutLabel);
+
+    struct Band
+    {
+        halcyra::Halcyra_SliderComposite& gainKnob;
+        halcyra::Halcyra_SliderComposite& frequencyKnob;
+        halcyra::Halcyra_AltComponent& holder;
+        geometry::Point position;
+        const char* gainId;
+        const juce::String& gainTooltip;
+        const char* frequencyId;
+        const juce::String& frequencyTooltip;
+    };
+
+    const Band bands[] {
+        { lowEQGainKnob,  lowEQFreqKnob,  lowEQAlt,  geometry::kLowEQHolderPosition,  "EQGain1", kTooltip_LowEQGain,  "EQFrequency1", kTooltip_LowEQFreq },
+        { midEQGainKnob,  midEQFreqKnob,  midEQAlt,  geometry::kMidEQHolderPosition,  "EQGain2", kTooltip_MidEQGain,  "EQFrequency2", kTooltip_MidEQFreq },
+        { highEQGainKnob, highEQFreqKnob, highEQAlt, geometry::kHighEQHolderPosition, "EQGain3", kTooltip_HighEQGain, "EQFrequency3", kTooltip_HighEQFreq }
+    };
+
+    // The gain knob shows; Shift over the holder swaps in the frequency
+    // knob at the same place.
+    for (const auto& band : bands)
+    {
+        setUpSmallKnob (band.gainKnob, {}, band.gainId, band.gainTooltip);
+        setUpSmallKnob (band.frequencyKnob, {}, band.frequencyId, band.frequencyTooltip);
+        band.holder.setBounds (placeAt (band.position, geometry::kAltHolderProvisionalSize));
+        band.holder.setComponents (&band.gainKnob, &band.frequencyKnob);
+        addAndMakeVisible (band.holder);
+    }
+
+    setUpCaption (eqLabel, geometry::kEQLabelBounds, "EQ");
+    addAndMakeVisible (eqLabel);
+
+    setUpSmallKnob (hpfKnob, geometry::kHPFKnobPosition, "NuvraHPF", kTooltip_HP);
+    addAndMakeVisible (hpfKnob);
+    setUpSmallKnob (lpfKnob, geometry::kLPFKnobPosition, "NuvraLPF", kTooltip_LP);
+    addAndMakeVisible (lpfKnob);
+
+    setUpCaption (filterLabel, geometry::kFilterLabelBounds, "Filter");
+    addAndMakeVisible (filterLabel);
+
+    setUpSmallKnob (widthKnob, geometry::kWidthKnobPosition, "WidthAmount", kTooltip_Width);
+    addAndMakeVisible (widthKnob);
+
+    setUpCaption (widthLabel, geometry::kWidthLabelBounds, "Width");
+    addAndMakeVisible (widthLabel);
+
+    setUpRoutingToggle (filterPreButton, geometry::kFilterPreButtonPosition, "NuvraFilterPreReverb", kTooltip_FilterPre);
+    addAndMakeVisible (filterPreButton);
+    setUpRoutingToggle (filterPostButton, geometry::kFilterPostButtonPosition, "NuvraFilterPreReverb", kTooltip_FilterPost);
+    addAndMakeVisible (filterPostButton);
 }
 
 void Nuvra_Editor::finishConstruction()
@@ -240,6 +430,14 @@ void Nuvra_Editor::comboBoxChanged (juce::ComboBox* box)
 
 void Nuvra_Editor::modeMenuChanged()
 {
+    // The items follow the modes, so the chosen item's index is the mode.
+    const auto index = modeMenu.getSelectedItemIndex();
+
+    if (index < 0)
+        return;
+
+    // The view's own listener re-skins the view before this returns.
+    setChoiceAsGesture (pluginCore.getParameterTree(), kModeParameterId, index);
 }
 
 void Nuvra_Editor::settingsMenuChanged()
@@ -409,8 +607,28 @@ void Nuvra_Editor::setImages()
                                         image (geometry::kImageNextOver));
 }
 
-void Nuvra_Editor::reverbModeChanged (int)
+void Nuvra_Editor::reverbModeChanged (int mode)
 {
+    // Silently: the menu only mirrors the parameter. A mode without an item
+    // gets ID 0, which shows no selection.
+    modeMenu.setSelectedId (modeMenu.getItemId (mode), juce::dontSendNotification);
+
+    decayKnob.setVisible (mode < halcyra::kFirstConvolutionMode);
+    dampingKnob.setVisible (mode != halcyra::kShimmerMode);
+    pitchKnob.setVisible (mode == halcyra::kShimmerMode);
+    impulseDecayKnob.setVisible (mode >= halcyra::kFirstConvolutionMode);
+
+    // In the convolution modes these four reshape the impulse on every
+    // change, so a drag commits once, at release. A drag in progress keeps
+    // the way it started.
+    const bool releaseOnly = mode >= halcyra::kFirstConvolutionMode;
+
+    for (auto* knob : { &impulseDecayKnob, &sizeKnob, &predelayKnob, &dampingKnob })
+    {
+        knob->slider.setChangeNotificationOnlyOnRelease (releaseOnly);
+        knob->numberBox.deferredUpdate = releaseOnly;
+        knob->trackDragValue = releaseOnly;
+    }
 }
 
 } // namespace nuvra
