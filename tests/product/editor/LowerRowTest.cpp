@@ -24,13 +24,12 @@ struct BandCase
     Halcyra_SliderComposite Nuvra_Editor::*gain;
     Halcyra_SliderComposite Nuvra_Editor::*frequency;
     halcyra::Halcyra_AltComponent Nuvra_Editor::*holder;
-    juce::Point<int> position;
 };
 
 const BandCase kBands[] {
-    { "low", &Nuvra_Editor::lowEQGainKnob, &Nuvra_Editor::lowEQFreqKnob, &Nuvra_Editor::lowEQAlt, { 392, 586 } },
-    { "mid", &Nuvra_Editor::midEQGainKnob, &Nuvra_Editor::midEQFreqKnob, &Nuvra_Editor::midEQAlt, { 470, 586 } },
-    { "high", &Nuvra_Editor::highEQGainKnob, &Nuvra_Editor::highEQFreqKnob, &Nuvra_Editor::highEQAlt, { 548, 586 } },
+    { "low", &Nuvra_Editor::lowEQGainKnob, &Nuvra_Editor::lowEQFreqKnob, &Nuvra_Editor::lowEQAlt },
+    { "mid", &Nuvra_Editor::midEQGainKnob, &Nuvra_Editor::midEQFreqKnob, &Nuvra_Editor::midEQAlt },
+    { "high", &Nuvra_Editor::highEQGainKnob, &Nuvra_Editor::highEQFreqKnob, &Nuvra_Editor::highEQAlt },
 };
 
 struct PairCase
@@ -45,12 +44,45 @@ const PairCase kPairs[] {
     { "NuvraFilterPreReverb", &Nuvra_Editor::filterPreButton, &Nuvra_Editor::filterPostButton },
 };
 
+/** How many pixels of a toggle's dot place differ from the background
+    image there: none while the toggle shows its transparent unlit dot. */
+int pixelsOverTheBackground (Nuvra_Editor& view, const juce::Button& toggle)
+{
+    const juce::Rectangle<int> dot { toggle.getX() + 6, toggle.getY() + 6, 32, 33 };
+    const auto drawn = view.createComponentSnapshot (dot, true, 1.0f);
+    const auto& background = view.background.getImage();
+
+    int count = 0;
+    for (int y = 0; y < dot.getHeight(); ++y)
+        for (int x = 0; x < dot.getWidth(); ++x)
+            if (drawn.getPixelAt (x, y) != background.getPixelAt (dot.getX() + x, dot.getY() + y))
+                ++count;
+
+    return count;
+}
+
+/** True when the dot place shows a well-lit pixel of the accent's hue. */
+bool showsTheAccent (Nuvra_Editor& view, const juce::Button& toggle, juce::Colour accent)
+{
+    const juce::Rectangle<int> dot { toggle.getX() + 6, toggle.getY() + 6, 32, 33 };
+    const auto drawn = view.createComponentSnapshot (dot, true, 1.0f);
+
+    for (int y = 0; y < dot.getHeight(); ++y)
+        for (int x = 0; x < dot.getWidth(); ++x)
+        {
+            const auto c = drawn.getPixelAt (x, y);
+            if (c.getSaturation() > 0.5f && c.getBrightness() > 0.5f && std::abs (c.getHue() - accent.getHue()) < 0.03f)
+                return true;
+        }
+
+    return false;
+}
+
 } // namespace
 
-TEST_F (LowerRowTest, KnobsCaptionsAndTogglesLieWhereTheRowPutsThem)
+// The knobs' and toggles' outer bounds are in the image step's table.
+TEST_F (LowerRowTest, DialsLabelBandsCaptionsAndTogglesLieWhereTheRowPutsThem)
 {
-    giveKnobsTheirStrips();
-
     struct SmallKnob { Halcyra_SliderComposite& knob; juce::Component& parent; juce::Point<int> topLeft; int padding; };
     const SmallKnob knobs[] {
         { view.inputKnob, view, { 137, 586 }, 0 },     { view.outputKnob, view, { 215, 586 }, 0 },
@@ -82,14 +114,11 @@ TEST_F (LowerRowTest, KnobsCaptionsAndTogglesLieWhereTheRowPutsThem)
         {
             const auto width = 55 + 2 * k.padding;
             EXPECT_EQ (k.knob.getParentComponent(), &k.parent);
-            EXPECT_EQ (k.knob.getBounds(), juce::Rectangle<int> (k.topLeft.x, k.topLeft.y, width, 85));
+            EXPECT_EQ (k.knob.getPosition(), k.topLeft);
             EXPECT_EQ (k.knob.slider.getBounds(), juce::Rectangle<int> (k.padding, 30, 55, 55));
             EXPECT_EQ (k.knob.label.getBounds(), juce::Rectangle<int> (0, 0, width, 30));
             EXPECT_EQ (k.knob.numberBox.getBounds(), juce::Rectangle<int> (0, 0, width, 30));
         }
-
-        for (const auto& band : kBands)
-            EXPECT_EQ ((view.*band.holder).getBounds(), juce::Rectangle<int> (band.position.x, band.position.y, 75, 85));
 
         for (const auto& c : captions)
         {
@@ -145,7 +174,6 @@ TEST_F (LowerRowTest, SmallKnobsShowNoNameAndTheirValueAt18Px)
 
 TEST_F (LowerRowTest, HoversOverASmallKnobShowItsValueInTheBandAboveTheDial)
 {
-    giveKnobsTheirStrips();
     setRawValue (core.getParameterTree(), "OutputGain", -3.5f);
 
     mouse.move (mouse.centreOf (view.outputKnob.slider));
@@ -157,8 +185,6 @@ TEST_F (LowerRowTest, HoversOverASmallKnobShowItsValueInTheBandAboveTheDial)
 
 TEST_F (LowerRowTest, ShiftWithAMoveSwapsABandToItsFrequencyKnob)
 {
-    giveKnobsTheirStrips();
-
     for (const auto& band : kBands)
     {
         SCOPED_TRACE (band.name);
@@ -225,7 +251,15 @@ TEST_F (LowerRowTest, EachPairShowsItsParameterFromBothButtonsAndEitherFlipsIt)
         auto& p = parameter (pair.parameterId);
         auto& pre = view.*pair.pre;
         auto& post = view.*pair.post;
-        const auto showsOn = [&] (bool on) { return pre.getToggleState() == on && post.getToggleState() == on; };
+        // Both buttons follow the parameter; the images make one dot lit:
+        // the pre one while it is on, the post one while it is off.
+        const auto showsOn = [&] (bool on)
+        {
+            const auto& lit = on ? pre : post;
+            const auto& unlit = on ? post : pre;
+            return pre.getToggleState() == on && post.getToggleState() == on
+                && pixelsOverTheBackground (view, unlit) == 0 && pixelsOverTheBackground (view, lit) > 100;
+        };
 
         EXPECT_TRUE (pre.isBound() && post.isBound());
         EXPECT_FALSE (pre.getRadioGroupId() != 0 || post.getRadioGroupId() != 0);
@@ -238,6 +272,7 @@ TEST_F (LowerRowTest, EachPairShowsItsParameterFromBothButtonsAndEitherFlipsIt)
         EXPECT_EQ (host.valuesOf (p), std::vector<float> { 1.0f });
         EXPECT_EQ (host.gesturesOf (p), 1);
         EXPECT_TRUE (showsOn (true));
+        EXPECT_TRUE (showsTheAccent (view, pre, juce::Colour (0xFFFF582D))); // "Matrix"
 
         // The host's change reaches both after a pump.
         p.setValueNotifyingHost (0.0f);

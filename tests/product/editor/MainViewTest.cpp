@@ -85,7 +85,8 @@ TEST_F (MainViewTest, TheStripHearsAControlDeepInsideTheToolbar)
     mouse.move (mouse.centreOf (button));
     EXPECT_EQ (view.tooltipViewer.getText(), "Previous preset");
 
-    mouse.move ({ 600, 400 });
+    // Between the dry/wet knob and the lower row: only the background.
+    mouse.move ({ 340, 560 });
     EXPECT_TRUE (view.tooltipViewer.getText().isEmpty());
 }
 

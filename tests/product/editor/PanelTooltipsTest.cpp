@@ -20,8 +20,6 @@ const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
 
 TEST_F (PanelTooltipsTest, EveryPartOfEveryKnobShowsItsKnobsText)
 {
-    giveKnobsTheirStrips();
-
     struct KnobText { Halcyra_SliderComposite& knob; const juce::String& text; int mode; bool underShift; };
     const KnobText knobs[] {
         { view.mixKnob, kTooltip_DryWet, 0, false },

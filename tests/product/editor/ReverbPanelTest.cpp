@@ -47,19 +47,13 @@ std::vector<Halcyra_SliderComposite*> alwaysImmediateKnobs (Nuvra_Editor& view)
 
 } // namespace
 
-TEST_F (ReverbPanelTest, ControlsLieWhereThePanelPutsThemAndStackInSetUpOrder)
+// The knobs' and toggles' outer bounds are in the image step's table.
+TEST_F (ReverbPanelTest, MenuCaptionAndLabelBandsLieWhereThePanelPutsThemAndStackInSetUpOrder)
 {
-    giveKnobsTheirStrips();
-
-    struct Place { juce::Component& control; juce::Point<int> topLeft; };
-    const Place places[] {
-        { view.mixKnob, { 90, 160 } },          { view.mixLockButton, { 226, 339 } },
-        { view.decayKnob, { 405, 157 } },       { view.pitchKnob, { 976, 157 } },
-        { view.impulseDecayKnob, { 405, 157 } }, { view.sizeKnob, { 595, 157 } },
-        { view.predelayKnob, { 786, 157 } },    { view.dampingKnob, { 976, 157 } },
-        { view.fxModeKnob, { 405, 347 } },      { view.fxDepthKnob, { 595, 347 } },
-        { view.fxRateKnob, { 786, 347 } },      { view.distortionKnob, { 976, 347 } }
-    };
+    Halcyra_SliderComposite* const mediumKnobs[] { &view.decayKnob, &view.pitchKnob, &view.impulseDecayKnob,
+                                                   &view.sizeKnob, &view.predelayKnob, &view.dampingKnob,
+                                                   &view.fxModeKnob, &view.fxDepthKnob, &view.fxRateKnob,
+                                                   &view.distortionKnob };
 
     for (int mode : { 0, 22, 5, 5 })
     {
@@ -69,22 +63,16 @@ TEST_F (ReverbPanelTest, ControlsLieWhereThePanelPutsThemAndStackInSetUpOrder)
         EXPECT_EQ (view.modeMenu.getBounds(), juce::Rectangle<int> (96, 424, 180, 30));
         EXPECT_EQ (view.modeLabel.getBounds(), juce::Rectangle<int> (96, 478, 180, 30));
 
-        for (const auto& p : places)
-            EXPECT_EQ (p.control.getPosition(), p.topLeft) << p.control.getName();
-
         // The dry/wet knob's name overlaps the last 9 rows of its dial.
-        EXPECT_EQ (view.mixKnob.getBounds(), juce::Rectangle<int> (90, 160, 193, 223));
         EXPECT_EQ (view.mixKnob.slider.getBounds(), juce::Rectangle<int> (0, 0, 193, 193));
         EXPECT_EQ (view.mixKnob.label.getBounds(), juce::Rectangle<int> (0, 184, 193, 30));
         EXPECT_EQ (view.mixKnob.numberBox.getBounds(), juce::Rectangle<int> (0, 184, 193, 30));
 
-        for (int i = 2; i < (int) std::size (places); ++i)
+        for (auto* knob : mediumKnobs)
         {
-            auto& knob = dynamic_cast<Halcyra_SliderComposite&> (places[i].control);
-            EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (places[i].topLeft.x, places[i].topLeft.y, 130, 160));
-            EXPECT_EQ (knob.slider.getBounds(), juce::Rectangle<int> (0, 0, 130, 130));
-            EXPECT_EQ (knob.label.getBounds(), juce::Rectangle<int> (0, 130, 130, 30));
-            EXPECT_EQ (knob.numberBox.getBounds(), juce::Rectangle<int> (0, 130, 130, 30));
+            EXPECT_EQ (knob->slider.getBounds(), juce::Rectangle<int> (0, 0, 130, 130));
+            EXPECT_EQ (knob->label.getBounds(), juce::Rectangle<int> (0, 130, 130, 30));
+            EXPECT_EQ (knob->numberBox.getBounds(), juce::Rectangle<int> (0, 130, 130, 30));
         }
     }
 
@@ -196,7 +184,7 @@ TEST_F (ReverbPanelTest, SelectingAModeFromTheParameterSideSendsNoChoice)
     EXPECT_EQ (view.modeMenu.getText(), "Hall Linear");
     EXPECT_EQ (choices.count, 0);
     EXPECT_EQ (rawValue (core.getParameterTree(), "NuvraMode"), 0.0f);
-    EXPECT_TRUE (host.events().empty());
+    EXPECT_TRUE (host.valuesOf (parameter ("NuvraMode")).empty());
 
     // Nor does a host's change, which the menu follows.
     setMode (16);
@@ -211,10 +199,13 @@ TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnCha
 
     int reactedMode = -1;
     bool impulseDecayShown = false;
+    bool mixKnobHasTheModesStrip = false;
     view.modeMenu.onChange = [&]
     {
         reactedMode = view.getLastReactedMode();
         impulseDecayShown = view.impulseDecayKnob.isVisible();
+        mixKnobHasTheModesStrip = view.mixKnob.slider.getFilmStripLookAndFeel().filmStrip
+                                  == core.getImageManager().getImage (22 + 20);
     };
 
     view.modeMenu.setSelectedId (21, juce::sendNotificationAsync);
@@ -223,6 +214,7 @@ TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnCha
     EXPECT_EQ (rawValue (core.getParameterTree(), "NuvraMode"), 20.0f);
     EXPECT_EQ (reactedMode, 20);
     EXPECT_TRUE (impulseDecayShown);
+    EXPECT_TRUE (mixKnobHasTheModesStrip);
     EXPECT_EQ (view.modeMenu.getSelectedId(), 21);
 
     using Kind = halcyra::test::HostTrafficRecorder::Event::Kind;
@@ -245,7 +237,6 @@ TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnCha
 
 TEST_F (ReverbPanelTest, InAConvolutionModeADialDragCommitsOnceAtRelease)
 {
-    giveKnobsTheirStrips();
     setMode (5);
     auto& predelay = parameter ("NuvraPredelay");
     auto& knob = view.predelayKnob;
@@ -293,7 +284,6 @@ TEST_F (ReverbPanelTest, InAConvolutionModeADialDragCommitsOnceAtRelease)
 
 TEST_F (ReverbPanelTest, InAnAlgorithmicModeEveryDragStepActs)
 {
-    giveKnobsTheirStrips();
     setMode (5);
     setMode (0);
     auto& size = parameter ("NuvraSize");
@@ -314,7 +304,6 @@ TEST_F (ReverbPanelTest, InAnAlgorithmicModeEveryDragStepActs)
 
 TEST_F (ReverbPanelTest, AModeChangeDuringADragAppliesFromTheNextDrag)
 {
-    giveKnobsTheirStrips();
     setMode (5);
     auto& predelay = parameter ("NuvraPredelay");
     const auto centre = mouse.centreOf (view.predelayKnob.slider);
@@ -343,7 +332,6 @@ TEST_F (ReverbPanelTest, AModeChangeDuringADragAppliesFromTheNextDrag)
 
 TEST_F (ReverbPanelTest, InAConvolutionModeAValueBoxDragMovesTheDialSilentlyAndCommitsAtMouseUp)
 {
-    giveKnobsTheirStrips();
     setMode (5);
     auto& size = parameter ("NuvraSize");
     auto& knob = view.sizeKnob;

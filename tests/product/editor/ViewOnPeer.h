@@ -40,35 +40,7 @@ protected:
     /** Sets the mode as a host does, on the message thread. */
     void setMode (int mode) { setRawValue (core.getParameterTree(), "NuvraMode", (float) mode); }
 
-    /** Gives every knob a film strip of its final frame size and padding,
-        as the image step does, so that its dial has a place to be hit. */
-    void giveKnobsTheirStrips()
-    {
-        using halcyra::test::makeFilmStrip;
-        const auto big = makeFilmStrip (193, 193);
-        const auto medium = makeFilmStrip (130, 130);
-        const auto small = makeFilmStrip (55, 55);
-
-        view.mixKnob.setImage (big, 0);
-
-        for (auto* knob : { &view.decayKnob, &view.pitchKnob, &view.impulseDecayKnob, &view.sizeKnob,
-                            &view.predelayKnob, &view.dampingKnob, &view.fxModeKnob, &view.fxDepthKnob,
-                            &view.fxRateKnob, &view.distortionKnob })
-            knob->setImage (medium, 0);
-
-        for (auto* knob : { &view.inputKnob, &view.outputKnob, &view.widthKnob })
-            knob->setImage (small, 0);
-
-        for (auto* knob : { &view.lowEQGainKnob, &view.lowEQFreqKnob, &view.midEQGainKnob, &view.midEQFreqKnob,
-                            &view.highEQGainKnob, &view.highEQFreqKnob, &view.hpfKnob, &view.lpfKnob })
-            knob->setImage (small, 10);
-
-        view.lowEQAlt.setSize (view.lowEQGainKnob.getWidth(), view.lowEQGainKnob.getHeight());
-        view.midEQAlt.setSize (view.midEQGainKnob.getWidth(), view.midEQGainKnob.getHeight());
-        view.highEQAlt.setSize (view.highEQGainKnob.getWidth(), view.highEQGainKnob.getHeight());
-    }
-
-    /** A place in the view where no control lies. */
+    /** A place in the view where only the background lies. */
     static juce::Point<int> emptySpot() { return { 340, 560 }; }
 
     FakePluginCore core;
