@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a tier-B GUI test program on a private X server with a window manager:
 #   run-under-xvfb.sh <program> [arguments...]
-# Starts Xvfb on a free display of its own choosing (no TCP), starts
+# Starts Xvfb on a free display (never :0, no TCP), starts
 # matchbox-window-manager, waits until it manages the screen, runs the
 # program and stops both servers by their PIDs on every way out.
 # Listing the tests (--gtest_list_tests) needs no display and is passed
@@ -66,14 +66,13 @@ wm_is_up() {
     xprop -display ":$display" -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"
 }
 
-# A free display, chosen by Xvfb itself (-displayfd): it takes the first
-# display whose lock it can get and writes its number once it accepts
-# connections, so parallel runs never meet on one display and never talk
-# to a server of someone else's (a desktop's :0 included).
-display_file="$server_home/display"
-
-display_is_known() {
-    [ -s "$display_file" ] && grep -q '[0-9]' "$display_file"
+# A free display from 100 up: never :0, where test programs without a
+# DISPLAY of their own would otherwise connect. A run owns a display only
+# when the display's lock file names its own server, so two parallel runs
+# that try one number never share a server.
+display_is_ours() {
+    xdpyinfo -display ":$display" >/dev/null 2>&1 &&
+        [ "$(tr -dc '0-9' <"/tmp/.X${display}-lock" 2>/dev/null)" = "$xvfb_pid" ]
 }
 
 stop_servers() {
@@ -88,25 +87,27 @@ stop_servers() {
     xvfb_pid=""
 }
 
-# Starts both servers; fails when either does not come up.
+# Starts both servers on a free display; fails when either does not come up.
 start_servers() {
-    : >"$display_file"
-    HOME=$server_home Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$display_file" >/dev/null 2>&1 &
+    display=$((100 + (RANDOM + $$) % 800))
+    if [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; then
+        return 1
+    fi
+
+    HOME=$server_home Xvfb ":$display" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
     xvfb_pid=$!
-    wait_for "$xvfb_pid" display_is_known || return 1
-    display=$(tr -dc '0-9' <"$display_file")
+    wait_for "$xvfb_pid" display_is_ours || return 1
 
     HOME=$server_home DISPLAY=":$display" matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
     wm_pid=$!
     wait_for "$wm_pid" wm_is_up
 }
 
-# A server that another run's shutting down disturbs at the wrong moment
-# (its display's socket removed under it) is rare under heavy parallel
-# load; a fresh pair then does.
+# A taken display, or a pair that does not come up under heavy parallel
+# load, is rare; another display then does.
 display=""
 started=""
-for attempt in 1 2 3 4 5; do
+for attempt in $(seq 1 30); do
     if start_servers; then
         started=yes
         break
