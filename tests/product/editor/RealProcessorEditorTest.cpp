@@ -1,0 +1,166 @@
+// The real processor's editor where users meet it: opened at each size from
+// the processor's state, kept in step with host automation on a processing
+// thread, and re-skinned by presets and restored states.
+
+#include "Pump.h"
+#include "editor/EditorSession.h"
+#include "images/ImageManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace nuvra::test;
+
+namespace
+{
+
+const juce::String kMode { "NuvraMode" };
+
+/** The view shows the mode: the menu selects it and the right knobs show. */
+void expectViewShowsMode (nuvra::Nuvra_Editor& view, int mode)
+{
+    EXPECT_EQ (view.modeMenu.getSelectedId(), mode + 1);
+    EXPECT_EQ (view.decayKnob.isVisible(), mode < 2);
+    EXPECT_EQ (view.pitchKnob.isVisible(), mode == 1);
+    EXPECT_EQ (view.impulseDecayKnob.isVisible(), mode >= 2);
+}
+
+/** A state of the real processor with the given mode. */
+juce::MemoryBlock stateWithMode (int mode)
+{
+    HalcyraNuvraAudioProcessor processor;
+    setRawValue (processor.getCore().getParameterTree(), kMode, (float) mode);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+} // namespace
+
+TEST (RealProcessorEditor, OpensAtEachSizeWithTheStoredModeAndOnlyItsImagesDecoded)
+{
+    struct Case
+    {
+        int uiSize;
+        int width;
+        int height;
+        int mode;
+    };
+
+    for (const auto& c : { Case { 0, 903, 592, 20 }, Case { 1, 1053, 691, 1 }, Case { 2, 1204, 790, 8 } })
+    {
+        SCOPED_TRACE (c.uiSize);
+        EditorSession session;
+        const auto state = stateWithMode (c.mode);
+        session.processor.setStateInformation (state.getData(), (int) state.getSize());
+        setRawValue (session.tree(), "GlobalUISize", (float) c.uiSize);
+
+        auto& window = session.open();
+        auto& images = dynamic_cast<halcyra::ImageManager&> (session.processor.getCore().getImageManager());
+
+        EXPECT_EQ (window.getWidth(), c.width);
+        EXPECT_EQ (window.getHeight(), c.height);
+        EXPECT_EQ (images.getNumImages(), 157u);
+        EXPECT_EQ (images.getNumDecodes(), 25);
+        expectViewShowsMode (window.getMainView(), c.mode);
+    }
+}
+
+TEST (RealProcessorEditor, FollowsHostAutomationOnAProcessingThreadWhileOpeningAndClosing)
+{
+    EditorSession session;
+    session.processor.prepareToPlay (48000.0, 256);
+
+    // The last mode the automation set, and a stall detector for both threads.
+    std::atomic<bool> running { true };
+    std::atomic<int> lastMode { 0 };
+    std::atomic<double> blockStartedMs { -1.0 };
+    std::atomic<double> longestBlockMs { 0.0 };
+
+    std::thread processing ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+        const int modes[] = { 8, 0, 2, 13, 1, 21, 17, 5 };
+
+        for (int block = 0; running.load(); ++block)
+        {
+            if (block % 8 == 0)
+            {
+                const int mode = modes[(block / 8) % 8];
+                setRawValue (session.tree(), kMode, (float) mode);
+                lastMode = mode;
+            }
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, random.nextFloat() * 0.2f - 0.1f);
+
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            blockStartedMs = start;
+            session.processor.processBlock (buffer, midi);
+            blockStartedMs = -1.0;
+            longestBlockMs = std::max (longestBlockMs.load(), juce::Time::getMillisecondCounterHiRes() - start);
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    double longestMessageStepMs = 0.0;
+
+    for (int opening = 0; opening < 20; ++opening)
+    {
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        session.open();
+        longestMessageStepMs = std::max (longestMessageStepMs, juce::Time::getMillisecondCounterHiRes() - start);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            start = juce::Time::getMillisecondCounterHiRes();
+            halcyra::test::pump (5);
+            longestMessageStepMs = std::max (longestMessageStepMs, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+
+        session.close();
+    }
+
+    auto& view = session.open().getMainView();
+    running = false;
+    processing.join();
+    halcyra::test::pump (100);
+
+    expectViewShowsMode (view, lastMode.load());
+    EXPECT_LT (longestBlockMs.load(), 1000.0);
+    EXPECT_LT (longestMessageStepMs, 1000.0);
+}
+
+TEST (RealProcessorEditor, APresetOrARestoredStateReskinsTheOpenEditor)
+{
+    EditorSession session;
+    auto& view = session.open().getMainView();
+    halcyra::test::pump (20);
+
+    // A preset saved with "Spring 2", loaded through the preset manager.
+    auto& presets = session.processor.getCore().getPresetManager();
+    setRawValue (session.tree(), kMode, 22.0f);
+    const auto presetFile = presets.getUserPresetDirectory().getChildFile ("Springy.hlx");
+    presets.savePreset (presetFile);
+    setRawValue (session.tree(), kMode, 0.0f);
+    halcyra::test::pump (20);
+    expectViewShowsMode (view, 0);
+
+    presets.loadPreset (presetFile);
+    halcyra::test::pump (50);
+    expectViewShowsMode (view, 22);
+    EXPECT_EQ (view.getLastReactedMode(), 22);
+
+    // A host restoring a project with "Shimmer".
+    const auto state = stateWithMode (1);
+    session.processor.setStateInformation (state.getData(), (int) state.getSize());
+    halcyra::test::pump (50);
+    expectViewShowsMode (view, 1);
+    EXPECT_EQ (view.getLastReactedMode(), 1);
+}
