@@ -18,6 +18,8 @@ public:
     virtual int GetLatency() const = 0;
     // One host block of two channels.
     virtual void Process(const float* const* input, float* const* output) = 0;
+    // Bytes of frequency-domain impulse and input memory, 0 when not known.
+    virtual long GetSpectraBytes() const { return 0; }
 };
 
 std::unique_ptr<BenchEngine> CreateOursEngine(const BenchSignal& impulse, int rate, int block);

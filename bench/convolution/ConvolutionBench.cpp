@@ -1,8 +1,17 @@
 // Runs the engine side by side with zita-convolver and JUCE's convolution and
-// prints CPU per second of audio, the longest call, the latency and the
-// set-up time of each, and their accuracy against a double-precision
-// reference. --quick runs only the accuracy case and fails when ours is off
-// by more than 1e-5 of the peak. --head N sets juce-nu's head (4096).
+// prints, per case, CPU per second of audio, the longest call and the 99.9th
+// percentile call (wall clock and the calling thread's CPU clock, over the
+// block period), the latency, the set-up time and our spectra memory; then
+// ours against the cheaper of zita and juce-nu per case, their geometric mean
+// and the worst case, and everyone's accuracy against a double-precision
+// reference.
+//
+// Usage: convolution_bench [--quick] [--head N] [--blocks 64,128,...]
+//        [--ir 1,3,...] [--rates 48000,96000] [--engines ours,zita,...]
+//        [--seconds S]
+// --quick runs only the accuracy case and fails when ours is off by more than
+// 1e-5 of the peak; --head sets juce-nu's head (4096); the lists select the
+// cases and engines (default: all); --seconds is the timed audio per case (10).
 #include "BenchEngine.h"
 
 
@@ -14,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -27,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint64_t kImpulseSeed = 0x5eed1;
 constexpr uint64_t kInputSeed = 0x5eed2;
-constexpr double kTimedAudioSeconds = 10.0;
+constexpr double kDefaultTimedSeconds = 10.0;
 constexpr double kCpuLimitSeconds = 20.0;
 constexpr double kMaxAccuracyError = 1e-5;
 
@@ -37,20 +47,73 @@ struct EngineFactory
     std::function<std::unique_ptr<BenchEngine>(const BenchSignal&, int, int)> create;
 };
 
+// Call durations as fractions of the block period.
+struct CallLoad
+{
+    double worst = 0.0;
+    double percentile999 = 0.0;
+};
+
 struct Figures
 {
     double cpuPerSecond = 0.0;
-    double worstBlock = 0.0;
+    CallLoad wall;
+    CallLoad thread;
     double audioSeconds = 0.0;
     double setupSeconds = 0.0;
     int latency = 0;
+    long spectraBytes = 0;
 };
 
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+CallLoad Summarise(std::vector<double>& calls, double blockPeriod)
+{
+    CallLoad load;
+    if (calls.empty())
+        return load;
+    const std::size_t rank = std::min(calls.size() - 1, static_cast<std::size_t>(0.999 * calls.size()));
+    std::nth_element(calls.begin(), calls.begin() + static_cast<long>(rank), calls.end());
+    load.percentile999 = calls[rank] / blockPeriod;
+    load.worst = *std::max_element(calls.begin(), calls.end()) / blockPeriod;
+    return load;
+}
+
+std::vector<int> ParseList(const char* text)
+{
+    std::vector<int> values;
+    const char* p = text;
+    while (*p != '\0')
+    {
+        char* end = nullptr;
+        const long value = std::strtol(p, &end, 10);
+        if (end == p)
+            break;
+        values.push_back(static_cast<int>(value));
+        p = *end == ',' ? end + 1 : end;
+    }
+    return values;
+}
+
+std::string LoadAverage()
+{
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    char text[64] = "unknown";
+    if (file != nullptr)
+    {
+        if (std::fgets(text, sizeof(text), file) == nullptr)
+            std::strcpy(text, "unknown");
+        std::fclose(file);
+    }
+    std::string result(text);
+    while (!result.empty() && (result.back() == '\n' || result.back() == ' '))
+        result.pop_back();
+    return result;
 }
 
 // Reproducible white noise in [-1, 1).
@@ -129,13 +192,14 @@ private:
 };
 
 Figures Measure(const EngineFactory& factory, const BenchSignal& impulse, const BenchSignal& input, int rate,
-                int block)
+                int block, double timedSeconds)
 {
     Figures figures;
     const Clock::time_point setupStart = Clock::now();
     std::unique_ptr<BenchEngine> engine = factory.create(impulse, rate, block);
     figures.setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
     figures.latency = engine->GetLatency();
+    figures.spectraBytes = engine->GetSpectraBytes();
 
     juce::ScopedNoDenormals noDenormals;
     BlockFeeder feeder(input, block);
@@ -144,23 +208,31 @@ Figures Measure(const EngineFactory& factory, const BenchSignal& impulse, const 
     for (; blockIndex < warmUpBlocks; ++blockIndex)
         feeder.Run(*engine, blockIndex);
 
-    const long timedBlocks = static_cast<long>(kTimedAudioSeconds * rate / block);
+    const long timedBlocks = static_cast<long>(timedSeconds * rate / block);
     const double blockPeriod = static_cast<double>(block) / rate;
-    const double cpuStart = ProcessCpuSeconds();
+    std::vector<double> wallCalls;
+    std::vector<double> threadCalls;
+    wallCalls.reserve(static_cast<std::size_t>(timedBlocks));
+    threadCalls.reserve(static_cast<std::size_t>(timedBlocks));
+    const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     double cpuUsed = 0.0;
     long done = 0;
     for (; done < timedBlocks && cpuUsed < kCpuLimitSeconds; ++done)
     {
+        const double threadStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const Clock::time_point callStart = Clock::now();
         feeder.Run(*engine, blockIndex++);
-        const double call = std::chrono::duration<double>(Clock::now() - callStart).count();
-        figures.worstBlock = std::max(figures.worstBlock, call / blockPeriod);
+        const double wall = std::chrono::duration<double>(Clock::now() - callStart).count();
+        threadCalls.push_back(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+        wallCalls.push_back(wall);
         if (done % 16 == 15)
-            cpuUsed = ProcessCpuSeconds() - cpuStart;
+            cpuUsed = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     }
-    cpuUsed = ProcessCpuSeconds() - cpuStart;
+    cpuUsed = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     figures.audioSeconds = static_cast<double>(done) * blockPeriod;
     figures.cpuPerSecond = cpuUsed / figures.audioSeconds;
+    figures.wall = Summarise(wallCalls, blockPeriod);
+    figures.thread = Summarise(threadCalls, blockPeriod);
     return figures;
 }
 
@@ -205,12 +277,14 @@ std::vector<double> ReferenceConvolution(const std::vector<float>& x, const std:
 }
 
 // Largest error of each engine against the reference, aligned by its
-// latency and divided by the reference's peak. True when ours is within bounds.
-bool RunAccuracy(const std::vector<EngineFactory>& factories)
+// latency and divided by the reference's peak, for an impulse of
+// impulseSeconds and a longer input, so every partition of the impulse takes
+// part. True when ours is within bounds.
+bool RunAccuracy(const std::vector<EngineFactory>& factories, int impulseSeconds, const std::vector<int>& blocks)
 {
     constexpr int kRate = 48000;
-    const BenchSignal impulse = DecayingNoise(kRate);
-    const BenchSignal input = WhiteNoise(2 * kRate);
+    const BenchSignal impulse = DecayingNoise(impulseSeconds * kRate);
+    const BenchSignal input = WhiteNoise((impulseSeconds + 1) * kRate);
     std::vector<std::vector<double>> reference;
     double peak = 0.0;
     for (int channel = 0; channel < 2; ++channel)
@@ -221,16 +295,16 @@ bool RunAccuracy(const std::vector<EngineFactory>& factories)
     }
 
     bool oursWithinBounds = true;
-    for (int block : {64, 256, 1024})
+    for (int block : blocks)
     {
         for (const EngineFactory& factory : factories)
         {
             std::unique_ptr<BenchEngine> engine = factory.create(impulse, kRate, block);
             const int latency = engine->GetLatency();
             BlockFeeder feeder(input, block);
-            const long blocks = static_cast<long>(input[0].size()) / block;
+            const long numBlocks = static_cast<long>(input[0].size()) / block;
             double worst = 0.0;
-            for (long i = 0; i < blocks; ++i)
+            for (long i = 0; i < numBlocks; ++i)
             {
                 feeder.Run(*engine, i);
                 for (int channel = 0; channel < 2; ++channel)
@@ -242,7 +316,9 @@ bool RunAccuracy(const std::vector<EngineFactory>& factories)
                     }
             }
             const double error = worst / peak;
-            std::printf("maxerr %s B=%d %s: %.3g\n", factory.name, block, RateLabel(kRate).c_str(), error);
+            std::printf("maxerr %s B=%d IR=%ds %s: %.3g\n", factory.name, block, impulseSeconds,
+                        RateLabel(kRate).c_str(), error);
+            std::fflush(stdout);
             if (std::strcmp(factory.name, "ours") == 0 && !(error <= kMaxAccuracyError))
                 oursWithinBounds = false;
         }
@@ -255,15 +331,37 @@ int main(int argc, char** argv)
 {
     bool quick = false;
     int head = 4096;
+    double timedSeconds = kDefaultTimedSeconds;
+    std::vector<int> blocks = {64, 128, 256, 1024};
+    std::vector<int> impulseSeconds = {1, 3, 8, 26};
+    std::vector<int> rates = {48000, 96000};
+    std::string engineList = "ours,zita,juce-lat,juce-nu";
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--quick") == 0)
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--quick")
             quick = true;
-        else if (std::strcmp(argv[i], "--head") == 0 && i + 1 < argc)
+        else if (option == "--head" && hasValue)
             head = std::atoi(argv[++i]);
+        else if (option == "--blocks" && hasValue)
+            blocks = ParseList(argv[++i]);
+        else if (option == "--ir" && hasValue)
+            impulseSeconds = ParseList(argv[++i]);
+        else if (option == "--rates" && hasValue)
+            rates = ParseList(argv[++i]);
+        else if (option == "--engines" && hasValue)
+            engineList = argv[++i];
+        else if (option == "--seconds" && hasValue)
+            timedSeconds = std::max(0.1, std::atof(argv[++i]));
+        else
+        {
+            std::fprintf(stderr, "unknown option %s\n", option.c_str());
+            return 2;
+        }
     }
 
-    const std::vector<EngineFactory> factories = {
+    const std::vector<EngineFactory> allFactories = {
         {"ours", CreateOursEngine},
         {"zita", CreateZitaEngine},
         {"juce-lat", CreateJuceLatencyEngine},
@@ -271,44 +369,91 @@ int main(int argc, char** argv)
              return CreateJuceNonUniformEngine(impulse, rate, block, head);
          }},
     };
+    // Ours first: every ratio compares with it.
+    std::vector<EngineFactory> factories = {allFactories[0]};
+    for (std::size_t i = 1; i < allFactories.size(); ++i)
+        if (("," + engineList + ",").find("," + std::string(allFactories[i].name) + ",") != std::string::npos)
+            factories.push_back(allFactories[i]);
 
-    const bool accurate = RunAccuracy(factories);
+    bool accurate = RunAccuracy(factories, 1, {64, 256, 1024});
     if (quick)
         return accurate ? 0 : 1;
+    // A long impulse reaches the largest partitions; ours only, the peers are
+    // slow or exact by construction there.
+    accurate = RunAccuracy({factories[0]}, 8, blocks) && accurate;
 
+    std::printf("load average at start: %s\n", LoadAverage().c_str());
     std::vector<std::string> ratioLines;
     double logSum = 0.0;
     int ratioCount = 0;
-    for (int rate : {48000, 96000})
+    double worstRatio = 0.0;
+    std::string worstRatioCase = "none";
+    CallLoad worstWall;
+    CallLoad worstThread;
+    for (int rate : rates)
     {
         const BenchSignal input = WhiteNoise(rate);
-        for (int seconds : {1, 3, 8, 26})
+        for (int seconds : impulseSeconds)
         {
             const BenchSignal impulse = DecayingNoise(seconds * rate);
-            for (int block : {64, 256, 1024})
+            for (int block : blocks)
             {
                 char label[64];
                 std::snprintf(label, sizeof(label), "B=%d IR=%ds %s", block, seconds, RateLabel(rate).c_str());
                 std::vector<Figures> figures;
                 for (const EngineFactory& factory : factories)
                 {
-                    figures.push_back(Measure(factory, impulse, input, rate, block));
+                    figures.push_back(Measure(factory, impulse, input, rate, block, timedSeconds));
                     const Figures& f = figures.back();
-                    std::printf("case %s engine=%s cpu_per_s=%.4f worst_block=%.3f latency=%d setup_s=%.3f audio_s=%.2f\n",
-                                label, factory.name, f.cpuPerSecond, f.worstBlock, f.latency, f.setupSeconds,
+                    std::printf("case %s engine=%s cpu_per_s=%.4f worst_wall=%.3f worst_thread=%.3f "
+                                "p999_wall=%.3f p999_thread=%.3f latency=%d setup_s=%.3f audio_s=%.2f",
+                                label, factory.name, f.cpuPerSecond, f.wall.worst, f.thread.worst,
+                                f.wall.percentile999, f.thread.percentile999, f.latency, f.setupSeconds,
                                 f.audioSeconds);
+                    if (f.spectraBytes > 0)
+                        std::printf(" spectra_mb=%.2f", static_cast<double>(f.spectraBytes) / (1024.0 * 1024.0));
+                    std::printf("\n");
                     std::fflush(stdout);
                 }
+                const Figures& ours = figures[0];
+                worstWall.worst = std::max(worstWall.worst, ours.wall.worst);
+                worstWall.percentile999 = std::max(worstWall.percentile999, ours.wall.percentile999);
+                worstThread.worst = std::max(worstThread.worst, ours.thread.worst);
+                worstThread.percentile999 = std::max(worstThread.percentile999, ours.thread.percentile999);
+
+                // The best peer: the cheaper of zita and juce-nu.
+                double best = 0.0;
+                const char* bestName = nullptr;
                 for (std::size_t peer = 1; peer < factories.size(); ++peer)
                 {
-                    const double ratio = figures[0].cpuPerSecond / figures[peer].cpuPerSecond;
-                    char line[128];
+                    const double ratio = ours.cpuPerSecond / figures[peer].cpuPerSecond;
+                    char line[160];
                     std::snprintf(line, sizeof(line), "ratio ours/%s %s: %.3f", factories[peer].name, label, ratio);
                     ratioLines.push_back(line);
-                    if (peer == 1)
+                    const bool contender = std::strcmp(factories[peer].name, "zita") == 0 ||
+                                           std::strcmp(factories[peer].name, "juce-nu") == 0;
+                    if (contender && (bestName == nullptr || figures[peer].cpuPerSecond < best))
                     {
-                        logSum += std::log(ratio);
-                        ++ratioCount;
+                        best = figures[peer].cpuPerSecond;
+                        bestName = factories[peer].name;
+                    }
+                }
+                if (bestName != nullptr)
+                {
+                    const double ratio = ours.cpuPerSecond / best;
+                    char line[200];
+                    std::snprintf(line, sizeof(line),
+                                  "ratio ours/best %s: %.3f (best %s) worst_thread=%.3f worst_wall=%.3f "
+                                  "p999_thread=%.3f p999_wall=%.3f",
+                                  label, ratio, bestName, ours.thread.worst, ours.wall.worst,
+                                  ours.thread.percentile999, ours.wall.percentile999);
+                    ratioLines.push_back(line);
+                    logSum += std::log(ratio);
+                    ++ratioCount;
+                    if (ratio > worstRatio)
+                    {
+                        worstRatio = ratio;
+                        worstRatioCase = label;
                     }
                 }
             }
@@ -316,6 +461,13 @@ int main(int argc, char** argv)
     }
     for (const std::string& line : ratioLines)
         std::printf("%s\n", line.c_str());
-    std::printf("ratio ours/zita geomean: %.3f\n", std::exp(logSum / ratioCount));
+    if (ratioCount > 0)
+    {
+        std::printf("ratio ours/best geomean: %.3f over %d cases\n", std::exp(logSum / ratioCount), ratioCount);
+        std::printf("ratio ours/best worst: %.3f (%s)\n", worstRatio, worstRatioCase.c_str());
+    }
+    std::printf("ours worst block over all cases: thread %.3f (p99.9 %.3f), wall %.3f (p99.9 %.3f)\n",
+                worstThread.worst, worstThread.percentile999, worstWall.worst, worstWall.percentile999);
+    std::printf("load average at end: %s\n", LoadAverage().c_str());
     return accurate ? 0 : 1;
 }

@@ -33,6 +33,7 @@ public:
 
     const char* GetName() const override { return "ours"; }
     int GetLatency() const override { return m_iBlock; }
+    long GetSpectraBytes() const override { return CConvolverSeam::GetSpectraBytes(m_pEngine); }
 
     void Process(const float* const* input, float* const* output) override
     {

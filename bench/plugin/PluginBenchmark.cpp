@@ -7,7 +7,11 @@
 //    output sample that carries the new impulse: the end of the loader's
 //    pass, plus the next block, plus the engine's block of B samples.
 //
-// Usage: halcyra_plugin_bench [--seconds N] (audio per mode and block size, default 60)
+// Usage: halcyra_plugin_bench [--seconds N] [--blocks 256,64] [--rates 48000]
+//                             [--modes "Hall Long,Canyon"]
+// --seconds is the audio per mode, block size and rate (60); the lists select
+// block sizes, sample rates and modes by name (default: 256 and 64, 48 kHz,
+// every mode).
 
 #include "PluginProcessor.h"
 #include "NuvraImpulses.h"
@@ -23,11 +27,11 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
 
-constexpr double kSampleRate = 48000.0;
 constexpr int kPassTimeoutSeconds = 60;
 
 double cpuSeconds (clockid_t clock)
@@ -51,10 +55,11 @@ std::string cpuModel()
     and loader at hand. */
 struct Instance
 {
-    explicit Instance (int blockSize)
+    Instance (double rate, int blockSize)
+        : sampleRate (rate)
     {
-        processor.setPlayConfigDetails (2, 2, kSampleRate, blockSize);
-        processor.prepareToPlay (kSampleRate, blockSize);
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
         reverb = dynamic_cast<halcyra::Nuvra_ReverbModule*> (processor.getCore().getSignalChain()[1].get());
     }
 
@@ -66,6 +71,7 @@ struct Instance
 
     int64_t passes() const { return reverb->getLoader().getCompletedPassCount(); }
 
+    double sampleRate;
     HalcyraNuvraAudioProcessor processor;
     halcyra::Nuvra_ReverbModule* reverb = nullptr;
 };
@@ -90,7 +96,7 @@ bool awaitPass (Instance& instance, int64_t before, int blockSize)
             return false;
         silence.clear();
         instance.processor.processBlock (silence, midi);
-        std::this_thread::sleep_for (std::chrono::duration<double> (blockSize / kSampleRate));
+        std::this_thread::sleep_for (std::chrono::duration<double> (blockSize / instance.sampleRate));
     }
     return true;
 }
@@ -107,8 +113,8 @@ Load measureLoad (Instance& instance, int blockSize, double seconds)
     juce::Random random (1234);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    const double period = blockSize / kSampleRate;
-    const auto blocks = static_cast<int64_t> (seconds * kSampleRate / blockSize);
+    const double period = blockSize / instance.sampleRate;
+    const auto blocks = static_cast<int64_t> (seconds * instance.sampleRate / blockSize);
 
     Load load;
     const double threadStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
@@ -142,7 +148,16 @@ double measureModeChange (Instance& instance, int mode, int blockSize)
 
     const std::chrono::duration<double> pass = std::chrono::steady_clock::now() - changed;
     const int engineBlock = static_cast<int> (juce::nextPowerOfTwo (blockSize));
-    return pass.count() + blockSize / kSampleRate + engineBlock / kSampleRate;
+    return pass.count() + blockSize / instance.sampleRate + engineBlock / instance.sampleRate;
+}
+
+std::vector<int> parseNumbers (const juce::String& text)
+{
+    std::vector<int> values;
+    for (const auto& item : juce::StringArray::fromTokens (text, ",", ""))
+        if (item.trim().isNotEmpty())
+            values.push_back (item.trim().getIntValue());
+    return values;
 }
 
 } // namespace
@@ -150,36 +165,69 @@ double measureModeChange (Instance& instance, int mode, int blockSize)
 int main (int argc, char** argv)
 {
     double seconds = 60.0;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string (argv[i]) == "--seconds")
-            seconds = std::max (0.1, std::atof (argv[i + 1]));
+    std::vector<int> blockSizes { 256, 64 };
+    std::vector<int> rates { 48000 };
+    juce::StringArray modeNames;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string option (argv[i]);
+        const juce::String value (argv[i + 1]);
+        if (option == "--seconds")
+            seconds = std::max (0.1, value.getDoubleValue());
+        else if (option == "--blocks")
+            blockSizes = parseNumbers (value);
+        else if (option == "--rates")
+            rates = parseNumbers (value);
+        else if (option == "--modes")
+            modeNames = juce::StringArray::fromTokens (value, ",", "");
+        else
+        {
+            std::fprintf (stderr, "unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+
+    std::vector<int> modes;
+    for (int mode = 0; mode < halcyra::kNuvraImpulses.size(); ++mode)
+        if (modeNames.isEmpty() || modeNames.contains (halcyra::kNuvraImpulses[mode]))
+            modes.push_back (mode);
+    for (const auto& name : modeNames)
+        if (! halcyra::kNuvraImpulses.contains (name))
+        {
+            std::fprintf (stderr, "unknown mode \"%s\"\n", name.toRawUTF8());
+            return 2;
+        }
 
     juce::ScopedJuceInitialiser_GUI juce;
 
-    std::printf ("CPU: %s\nBuild: %s\nRate: %.0f Hz, stereo white noise, %.1f s per mode and block size\n\n",
-                 cpuModel().c_str(), HALCYRA_BUILD_TYPE, kSampleRate, seconds);
-    std::printf ("| mode | block | audio thread cpu/s | process cpu/s | worst block / period | mode change (ms) |\n");
-    std::printf ("|---|---|---|---|---|---|\n");
+    std::printf ("CPU: %s\nBuild: %s\nStereo white noise, %.1f s per mode, block size and rate\n\n",
+                 cpuModel().c_str(), HALCYRA_BUILD_TYPE, seconds);
+    std::printf ("| mode | rate | block | audio thread cpu/s | process cpu/s | worst block / period "
+                 "| mode change (ms) |\n");
+    std::printf ("|---|---|---|---|---|---|---|\n");
 
-    for (int blockSize : { 256, 64 })
+    for (int rate : rates)
     {
-        Instance instance (blockSize);
-        for (int mode = 0; mode < halcyra::kNuvraImpulses.size(); ++mode)
+        for (int blockSize : blockSizes)
         {
-            double change = -1.0;
-            if (mode >= 2)
-                change = measureModeChange (instance, mode, blockSize);
-            else
-                instance.setMode (mode);
+            Instance instance (static_cast<double> (rate), blockSize);
+            for (int mode : modes)
+            {
+                double change = -1.0;
+                if (mode >= 2)
+                    change = measureModeChange (instance, mode, blockSize);
+                else
+                    instance.setMode (mode);
 
-            const auto load = measureLoad (instance, blockSize, seconds);
-            const auto changeText = mode < 2 ? std::string ("-")
-                                    : change < 0.0 ? std::string ("no pass")
-                                                   : std::to_string (static_cast<int> (change * 1000.0 + 0.5));
-            std::printf ("| %s | %d | %.4f | %.4f | %.3f | %s |\n",
-                         halcyra::kNuvraImpulses[mode].toRawUTF8(), blockSize,
-                         load.audioThreadCpu, load.processCpu, load.worstBlock, changeText.c_str());
-            std::fflush (stdout);
+                const auto load = measureLoad (instance, blockSize, seconds);
+                const auto changeText = mode < 2 ? std::string ("-")
+                                        : change < 0.0 ? std::string ("no pass")
+                                                       : std::to_string (static_cast<int> (change * 1000.0 + 0.5));
+                std::printf ("| %s | %d | %d | %.4f | %.4f | %.3f | %s |\n",
+                             halcyra::kNuvraImpulses[mode].toRawUTF8(), rate, blockSize,
+                             load.audioThreadCpu, load.processCpu, load.worstBlock, changeText.c_str());
+                std::fflush (stdout);
+            }
         }
     }
 

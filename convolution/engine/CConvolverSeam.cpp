@@ -21,3 +21,9 @@ int CConvolverSeam::GetPreparationThreads(const quorinIf* engine)
 {
     return static_cast<const CConvolver*>(engine)->m_iPreparationThreads;
 }
+
+long CConvolverSeam::GetSpectraBytes(const quorinIf* engine)
+{
+    const CConvolver& convolver = *static_cast<const CConvolver*>(engine);
+    return 2L * convolver.m_iSpectraLength * convolver.m_iNumChannels * static_cast<long>(sizeof(float));
+}

@@ -25,4 +25,7 @@ public:
 
     // Most threads the engine's last preparation ran on at once.
     static int GetPreparationThreads(const quorinIf* engine);
+
+    // Bytes of the partition spectra and the input spectra of all channels.
+    static long GetSpectraBytes(const quorinIf* engine);
 };
