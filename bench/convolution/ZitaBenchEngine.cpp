@@ -20,6 +20,10 @@ public:
         : m_iBlock(block)
     {
         const int length = static_cast<int>(impulse[0].size());
+        // On a busy machine a late worker would otherwise make zita stop
+        // processing altogether (wrong output, and a worker still running
+        // when the instance is torn down).
+        m_Convolver.set_options(Convproc::OPT_LATE_CONTIN);
         if (m_Convolver.configure(2, 2, static_cast<uint32_t>(length), static_cast<uint32_t>(block),
                                   static_cast<uint32_t>(std::max(block, 64)), 8192, 0.5f) != 0)
             throw std::runtime_error("zita: configure failed");
