@@ -198,11 +198,14 @@ void CConvolver::FreeChannelArrays()
 
 int CConvolver::AllocBlockSizeBuffers(int blockSize)
 {
-    // The input ring holds the longest pre-delay plus the longest chunk; the
-    // dry ring a host block behind the longest dry delay, (B + 26) x 8 at the
-    // lowest processing rate; the output ring the worst-case fill
-    // B + (B - 1) + a host block, plus the converters' head start.
-    const unsigned int inputRingSize = static_cast<unsigned int>(0.3f * m_fHostRate + 1.0f + 32768.0f);
+    // The input ring holds a host block, the longest pre-delay and the
+    // oldest chunk a level reads, which ends up to its period less one block
+    // back (2M); the dry ring a host block behind the longest dry delay,
+    // (B + 26) x 8 at the lowest processing rate; the output ring the
+    // worst-case fill B + (B - 1) + a host block, plus the converters' head
+    // start.
+    const unsigned int inputRingSize =
+        static_cast<unsigned int>(0.3f * m_fHostRate + 1.0f) + kMaxBlockSize + 2u * m_iMaxPartLength;
     const unsigned int dryRingSize =
         std::max(inputRingSize, static_cast<unsigned int>((blockSize + kResamplingHeadStart) * kMaxRateReduction +
                                                           kMaxBlockSize + 1));
@@ -306,7 +309,13 @@ void CConvolver::FreeIRBlockBuffers()
     }
     convFreeFFTHelpTables();
     convFree(m_piPartSizes);
+    convFree(m_piForwardPhases);
+    convFree(m_piInversePhases);
+    convFree(m_piFrameSlots);
     m_piPartSizes = nullptr;
+    m_piForwardPhases = nullptr;
+    m_piInversePhases = nullptr;
+    m_piFrameSlots = nullptr;
     m_iNumLevels = 1;
     m_iNumPartitions = 0;
     m_iSpectraLength = 0;
@@ -417,9 +426,14 @@ int CConvolver::Reset()
                 vecfSetZero(m_ppfCarry[channel], kCarryLength);
                 if (m_ppfFDL[channel] != nullptr)
                     vecfSetZero(m_ppfFDL[channel], static_cast<std::size_t>(m_iSpectraLength));
+                if (m_ppfTopAccum[channel] != nullptr && m_piPartSizes != nullptr)
+                    vecfSetZero(m_ppfTopAccum[channel], static_cast<std::size_t>(m_piPartSizes[m_iNumPartitions - 1]));
                 vecfSetZero(m_ppfOutAccum[channel], accumulatorLength);
             }
         }
+        if (m_piFrameSlots != nullptr)
+            std::fill(m_piFrameSlots, m_piFrameSlots + m_iNumLevels * m_iNumChannels, 0);
+        m_iAccumFront = 0;
         // A converter's history belongs to the stream that is being restarted.
         ResetRealtimeResamplers();
         m_iBlockCounter = 1;

@@ -155,7 +155,8 @@ private:
     void DestroyAllFilters();
     void FreeEnvelope();
 
-    // Partition layout and transforms.
+    // Partition layout and transforms. The layout's partitions run up to
+    // m_iMaxPartLength (CPartitionPlanner).
     int AllocIRBlockBuffers(int impulseLength, int blockSize);
     int convBuildFFTHelpTables();
     void convFreeFFTHelpTables();
@@ -163,12 +164,12 @@ private:
     long GetPartitionCoverage() const;
     // Partitions that cover `length` samples, at least 1 and at most the layout.
     int convCountPartitions(int length) const;
-    // Top level of the block schedule for `numPartitions` active partitions.
-    int GetTopLevel(int numPartitions) const;
-    // Transforms the first `count` partitions of `signal`; samples past
-    // signalLength read as zero.
+    // Transforms the first `count` partitions of `signal` and scales each
+    // spectrum by 1 / its size, so Process's inverse transforms need no
+    // scaling; samples past signalLength read as zero.
     void convPaddedFFT(float** parts, const float* signal, int signalLength, float* scratch, int count,
                        const int* partSizes);
+    // Inverse transform of one partition spectrum: the partition's samples.
     static void convPaddedIFFT(float* out, const float* spectrum, CvecfFFT_If* fft);
     void ComputeTargetGain(const float* const* impulse, int length);
 
@@ -176,9 +177,13 @@ private:
     void StepGain();
     int FeedInput(const float** input, int numSamples);
     void RunBlocks(int numFed);
-    void convProcessCore(float** fdlSlots, float** irParts, float* chunk, float* work, float* topAccum,
-                         float* outAccum, const int* partSizes, int numPartitions, int blockCounter);
-    void RotateSlots(float** fdlSlots, int dueLevel, int topLevel, int numPartitions) const;
+    // One channel's frequency-domain work of the block with this counter:
+    // the forward and inverse transforms whose phase it is, and its share of
+    // the top level's multiply-accumulates.
+    void convProcessCore(int channel, int blockCounter, int preDelay);
+    // Adds `count` samples into the channel's output accumulator, `offset`
+    // samples after its front.
+    void AddToOutput(int channel, int offset, const float* samples, int count);
     void WriteOutput(float** output, int numSamples, int numFed);
     void ReadWetResampled(int channel, float* wet, int numSamples);
     // Reads count samples of a channel's output ring; a shortfall reads as zeros.
@@ -273,9 +278,22 @@ private:
     int m_iDirtyFlags = 0;
     int m_iBlockSize = kDefaultBlockSize;
     int* m_piPartSizes = nullptr;
+    // The layout's longest partition (min(8·B, 16384) until a layout is made).
     int m_iMaxPartLength = kMaxBlockSize;
     CvecfFFT_If** m_ppFFT = nullptr;
     int m_iNumLevels = 1;
+    // Block schedule, per level and channel at [level · m_iNumChannels +
+    // channel]: the block counter modulo the level's period at which the
+    // forward and the inverse transform of a chunk run (CPartitionPlanner).
+    int* m_piForwardPhases = nullptr;
+    int* m_piInversePhases = nullptr;
+    // Per level and channel, the input-spectrum slot (within the level) of
+    // the chunk whose inverse transform is next: the level's slots form a
+    // ring, so nothing is moved.
+    int* m_piFrameSlots = nullptr;
+    // Start of the next output block in the output accumulators, which are
+    // rings of 4·m_iMaxPartLength floats.
+    int m_iAccumFront = 0;
     // Impulse length the partition layout was made for.
     int m_iLayoutLength = 0;
     // Set by a successful Initialize: rings and per-channel arrays exist.

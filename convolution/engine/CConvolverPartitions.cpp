@@ -3,6 +3,8 @@
 // impulse.
 #include "engine/CConvolver.h"
 
+#include "engine/CPartitionPlanner.h"
+
 #include "vecf/CvecfFFT_If.h"
 #include "vecf/vecLib.h"
 
@@ -11,9 +13,6 @@
 
 namespace
 {
-// The layout covers one and a half times the stored impulse, the room that
-// the longest stretch needs.
-constexpr float kCoverageFactor = 1.5f;
 // Normalisation: the loudest channel gets this energy, by at most +6 dB,
 // and near-silent impulses stay as they are.
 constexpr float kTargetEnergy = 0.5f;
@@ -28,31 +27,20 @@ int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
 {
     // Transform sizes 2B, 2B, 4B, 4B, ... up to 2M; enough partitions to cover
     // the stretched impulse.
-    const int largestSize = 2 * m_iMaxPartLength;
-    const float needed = kCoverageFactor * 2.0f * static_cast<float>(impulseLength);
-    int count = 0;
     long sum = 0;
     int levels = 1;
-    for (int size = 2 * blockSize; count == 0 || static_cast<float>(sum) < needed; ++count)
-    {
-        sum += size;
-        if (count % 2 == 1 && size < largestSize)
-        {
-            size *= 2;
-            if (static_cast<float>(sum) < needed)
-                ++levels;
-        }
-    }
+    const float coverage = CPartitionPlanner::kCoverageFactor * static_cast<float>(impulseLength);
+    const int count = CPartitionPlanner::CountPartitions(blockSize, m_iMaxPartLength, coverage, &sum, &levels);
 
     m_piPartSizes = convAllocArray<int>(static_cast<std::size_t>(count));
-    if (m_piPartSizes == nullptr)
+    const std::size_t scheduleLength = static_cast<std::size_t>(levels) * static_cast<std::size_t>(m_iNumChannels);
+    m_piForwardPhases = convAllocArray<int>(scheduleLength);
+    m_piInversePhases = convAllocArray<int>(scheduleLength);
+    m_piFrameSlots = convAllocArray<int>(scheduleLength);
+    if (m_piPartSizes == nullptr || m_piForwardPhases == nullptr || m_piInversePhases == nullptr ||
+        m_piFrameSlots == nullptr)
         return kQuorinOutOfMemory;
-    for (int i = 0, size = 2 * blockSize; i < count; ++i)
-    {
-        m_piPartSizes[i] = size;
-        if (i % 2 == 1 && size < largestSize)
-            size *= 2;
-    }
+    CPartitionPlanner::FillPartSizes(blockSize, m_iMaxPartLength, count, m_piPartSizes);
     m_iNumPartitions = count;
     m_iSpectraLength = static_cast<int>(sum);
     m_iNumLevels = levels;
@@ -122,11 +110,6 @@ int CConvolver::convCountPartitions(int length) const
     return std::max(count, 1);
 }
 
-int CConvolver::GetTopLevel(int numPartitions) const
-{
-    return std::min((numPartitions + 1) / 2, m_iNumLevels - 1);
-}
-
 void CConvolver::convPaddedFFT(float** parts, const float* signal, int signalLength, float* scratch, int count,
                                const int* partSizes)
 {
@@ -140,15 +123,15 @@ void CConvolver::convPaddedFFT(float** parts, const float* signal, int signalLen
             std::memcpy(scratch, signal + position, static_cast<std::size_t>(available) * sizeof(float));
         vecfSetZero(scratch + available, static_cast<std::size_t>(size - available));
         m_ppFFT[std::min(i / 2, m_iNumLevels - 1)]->vecfFFT(parts[i], scratch);
+        vecfRealMulC_I(parts[i], 1.0f / static_cast<float>(size), size);
         position += length;
     }
 }
 
 void CConvolver::convPaddedIFFT(float* out, const float* spectrum, CvecfFFT_If* fft)
 {
-    const int size = fft->GetSize();
+    // The spectra carry the 1 / size of the round trip already.
     fft->vecfIFFT(out, spectrum);
-    vecfRealMulC_I(out, 1.0f / static_cast<float>(size), size);
 }
 
 // ---------------------------------------------------------------------------
@@ -161,11 +144,13 @@ int CConvolver::ApplyBlockSize(int blockSize)
     Reset();
     const int blockLength = RoundUpToPowerOfTwo(std::max(1, std::min(blockSize, kMaxBlockSize)));
     const int layoutLength = std::max(1, m_iIRLength);
-    // The layout for this block size and impulse length is there already:
-    // the reset has restarted its history, and the spectra are rewritten.
-    if (blockLength == m_iBlockSize && m_iNumPartitions > 0 && layoutLength == m_iLayoutLength)
+    const int maxPartLength = CPartitionPlanner::ChooseMaxPartLength(blockLength, layoutLength, m_fProcRateRequested);
+    // The layout is there already: the reset has restarted its history, and
+    // the spectra are rewritten.
+    if (blockLength == m_iBlockSize && m_iNumPartitions > 0 && layoutLength == m_iLayoutLength &&
+        maxPartLength == m_iMaxPartLength)
         return kQuorinNoError;
-    m_iMaxPartLength = std::min(8 * blockLength, kMaxBlockSize);
+    m_iMaxPartLength = maxPartLength;
     FreeIRBlockBuffers();
     FreeBlockSizeBuffers();
     m_iBlockSize = blockLength;
@@ -198,6 +183,8 @@ int CConvolver::PublishProcessedImpulse(const float* const* impulse, int length)
         std::memcpy(m_ppfIRSpectra[channel], m_ppfIRSpectra[0], static_cast<std::size_t>(m_iSpectraLength) * sizeof(float));
     m_iProcessedLength = processedLength;
     m_iNumPendingPartitions = numPartitions;
+    CPartitionPlanner::PlanPhases(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piForwardPhases,
+                                  m_piInversePhases);
 
     ComputeTargetGain(impulse, processedLength);
 

@@ -3,6 +3,8 @@
 // adopted.
 #include "engine/CConvolver.h"
 
+#include "engine/CPartitionPlanner.h"
+
 #include "resample/Resample.h"
 #include "vecf/CvecfFFT_If.h"
 #include "vecf/vecLib.h"
@@ -20,15 +22,6 @@ constexpr float kGainSnapDistance = 0.01f;
 float RoundToNearest(float x)
 {
     return std::floor(x + 0.5f);
-}
-
-// Largest level l <= topLevel whose period 2^l divides the block counter.
-int GetDueLevel(int blockCounter, int topLevel)
-{
-    int level = 0;
-    while (level < topLevel && blockCounter % (2 << level) == 0)
-        ++level;
-    return level;
 }
 } // namespace
 
@@ -133,124 +126,142 @@ void CConvolver::RunBlocks(int numFed)
 {
     const int blockLength = m_iBlockSize;
     const unsigned int blockCount = static_cast<unsigned int>(blockLength);
-    const int numPartitions = m_iNumActivePartitions;
-    const int topLevel = GetTopLevel(numPartitions);
     const int counterPeriod = 1 << (m_iNumLevels - 1);
-    // The accumulator span that can hold output: twice the last active transform.
-    const int accumulatorSpan = 2 * m_piPartSizes[numPartitions - 1];
+    const int accumulatorMask = 4 * m_iMaxPartLength - 1;
 
     while (m_ppInRing[0]->GetFillLevel() >= blockCount)
     {
-        const int dueLevel = GetDueLevel(m_iBlockCounter, topLevel);
-        const int chunkLength = m_piPartSizes[2 * dueLevel] / 2;
         const int preDelay = static_cast<int>(m_fPreDelayMs.load(std::memory_order_relaxed) * 0.001f * m_fProcRate + 0.5f);
-
         for (int channel = 0; channel < numFed; ++channel)
         {
-            // The newest chunk of this block, preDelay samples late.
-            CRingBuffer<float>& inRing = *m_ppInRing[channel];
-            inRing.CopyBeforeRead(m_pfWork0, static_cast<unsigned int>(chunkLength),
-                                  static_cast<unsigned int>(chunkLength + preDelay - blockLength));
-            inRing.Skip(blockCount);
+            convProcessCore(channel, m_iBlockCounter, preDelay);
+            m_ppInRing[channel]->Skip(blockCount);
 
-            float* outAccum = m_ppfOutAccum[channel];
-            convProcessCore(m_pppfFDLSlots[channel], m_pppfIRParts[channel], m_pfWork0, m_pfWork1,
-                            m_ppfTopAccum[channel], outAccum, m_piPartSizes, numPartitions, m_iBlockCounter);
-
-            m_ppOutRing[channel]->Write(outAccum, blockCount);
+            // The accumulator's front block is complete: out it goes, and
+            // its place becomes the far end of the ring.
+            float* front = m_ppfOutAccum[channel] + m_iAccumFront;
+            m_ppOutRing[channel]->Write(front, blockCount);
             if (numFed == 1)
                 for (int other = 1; other < m_iNumChannels; ++other)
-                    m_ppOutRing[other]->Write(outAccum, blockCount);
-
-            RotateSlots(m_pppfFDLSlots[channel], dueLevel, topLevel, numPartitions);
-
-            std::memmove(outAccum, outAccum + blockLength,
-                         static_cast<std::size_t>(accumulatorSpan - blockLength) * sizeof(float));
-            vecfSetZero(outAccum + accumulatorSpan - blockLength, blockCount);
+                    m_ppOutRing[other]->Write(front, blockCount);
+            vecfSetZero(front, blockCount);
         }
+        m_iAccumFront = (m_iAccumFront + blockLength) & accumulatorMask;
         m_iBlockCounter = m_iBlockCounter % counterPeriod + 1;
     }
 }
 
-void CConvolver::convProcessCore(float** fdlSlots, float** irParts, float* chunk, float* work, float* topAccum,
-                                 float* outAccum, const int* partSizes, int numPartitions, int blockCounter)
+void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
 {
     const int blockLength = m_iBlockSize;
-    const int topLevel = GetTopLevel(numPartitions);
-    const int topFirst = 2 * topLevel;
-    const int numTop = std::max(numPartitions - topFirst, 0);
-    const int topPeriod = 1 << topLevel;
-    const int topPosition = (blockCounter - 1) % topPeriod + 1;
-    const int dueLevel = GetDueLevel(blockCounter, topLevel);
-    const int topSize = partSizes[topFirst];
+    const int numLevels = m_iNumLevels;
+    const int numPartitions = m_iNumActivePartitions;
+    const int numChannels = m_iNumChannels;
+    const int topLevel = numLevels - 1;
+    float** slots = m_pppfFDLSlots[channel];
+    float** parts = m_pppfIRParts[channel];
+    float* topAccum = m_ppfTopAccum[channel];
+    float* chunk = m_pfWork0;
+    float* inverse = m_pfWork0 + kWorkSplit;
+    float* work = m_pfWork1;
+    CRingBuffer<float>& inRing = *m_ppInRing[channel];
 
-    // The older top partitions, a share per block over the period; the newest
-    // one joins in the block where the top level is due.
-    if (topPosition == 1)
-        vecfSetZero(topAccum, static_cast<std::size_t>(topSize));
-    const float share = static_cast<float>(partSizes[0]) * static_cast<float>(numTop) /
-                        static_cast<float>(partSizes[numPartitions - 1]);
-    const int first = std::max(topFirst + static_cast<int>(RoundToNearest(static_cast<float>(topPosition - 1) * share)),
-                               topFirst + 1);
-    // Never past the active partitions.
-    const int end = std::min(topFirst + static_cast<int>(RoundToNearest(static_cast<float>(topPosition) * share)),
-                             topFirst + numTop);
-    for (int i = first; i < end; ++i)
-        vecfCompMac_I(topAccum, fdlSlots[i], irParts[i], topSize / 2);
-    m_iLastTopMacFirst = first;
-    m_iLastTopMacEnd = std::max(first, end);
-
-    // The chunk followed by as many zeros: each level transforms its newest
-    // half-size samples and their zero padding.
-    const int chunkLength = partSizes[2 * dueLevel] / 2;
-    vecfSetZero(chunk + chunkLength, static_cast<std::size_t>(chunkLength));
-    float* inverse = chunk + kWorkSplit;
-    for (int level = dueLevel; level >= 0; --level)
+    // Forward transforms. A level's chunk is complete in the blocks whose
+    // counter its period divides; its transform runs `phase` blocks later,
+    // on the chunk that ended then, pre-delayed.
+    for (int level = 0; level < numLevels; ++level)
     {
-        const int size = partSizes[2 * level];
+        if (CPartitionPlanner::GetLevelPartitions(level, numLevels, numPartitions) == 0)
+            break;
+        const int index = level * numChannels + channel;
+        const int phase = m_piForwardPhases[index];
+        if ((blockCounter & ((1 << level) - 1)) != phase)
+            continue;
+        const int size = m_piPartSizes[2 * level];
         const int half = size / 2;
-        const int newest = 2 * level;
-        CvecfFFT_If& fft = *m_ppFFT[level];
-        fft.vecfFFT(fdlSlots[newest], chunk + chunkLength - half);
+        inRing.CopyBeforeRead(chunk, static_cast<unsigned int>(half),
+                              static_cast<unsigned int>(half + preDelay + (phase - 1) * blockLength));
+        vecfSetZero(chunk + half, static_cast<std::size_t>(half));
+        m_ppFFT[level]->vecfFFT(slots[2 * level + m_piFrameSlots[index]], chunk);
+    }
 
-        float* spectrum = topAccum;
-        if (level < topLevel)
+    // The older top partitions, a share per block over the period that ends
+    // with the top level's inverse transform; the newest one joins there.
+    const int topPartitions = CPartitionPlanner::GetLevelPartitions(topLevel, numLevels, numPartitions);
+    m_iLastTopMacFirst = 0;
+    m_iLastTopMacEnd = 0;
+    if (topPartitions > 1)
+    {
+        const int topIndex = topLevel * numChannels + channel;
+        const int period = 1 << topLevel;
+        const int position = (blockCounter - 1 - m_piInversePhases[topIndex]) & (period - 1);
+        const float share = static_cast<float>(topPartitions - 1) / static_cast<float>(period);
+        const int first = 1 + static_cast<int>(RoundToNearest(static_cast<float>(position) * share));
+        const int end =
+            std::min(1 + static_cast<int>(RoundToNearest(static_cast<float>(position + 1) * share)), topPartitions);
+        const int topFirst = 2 * topLevel;
+        const int numSlots = m_iNumPartitions - topFirst;
+        const int half = m_piPartSizes[topFirst] / 2;
+        int slot = m_piFrameSlots[topIndex] - first;
+        if (slot < 0)
+            slot += numSlots;
+        for (int j = first; j < end; ++j)
         {
-            spectrum = work;
-            vecfSetZero(work, static_cast<std::size_t>(size));
-            vecfCompMac_I(work, fdlSlots[newest], irParts[newest], half);
-            vecfCompMac_I(work, fdlSlots[newest + 1], irParts[newest + 1], half);
+            vecfCompMac_I(topAccum, slots[topFirst + slot], parts[topFirst + j], half);
+            slot = slot == 0 ? numSlots - 1 : slot - 1;
+        }
+        m_iLastTopMacFirst = topFirst + first;
+        m_iLastTopMacEnd = topFirst + std::max(first, end);
+    }
+
+    // Inverse transforms: the products of the level's partitions with the
+    // chunks they meet, overlap-added where their first sample is due.
+    for (int level = 0; level < numLevels; ++level)
+    {
+        const int partitions = CPartitionPlanner::GetLevelPartitions(level, numLevels, numPartitions);
+        if (partitions == 0)
+            break;
+        const int index = level * numChannels + channel;
+        const int phase = m_piInversePhases[index];
+        const int period = 1 << level;
+        if ((blockCounter & (period - 1)) != phase)
+            continue;
+        const int size = m_piPartSizes[2 * level];
+        const int half = size / 2;
+        const int first = 2 * level;
+        const int slot = m_piFrameSlots[index];
+        float* spectrum = topAccum;
+        if (level == topLevel)
+        {
+            vecfCompMac_I(topAccum, slots[first + slot], parts[first], half);
+            m_piFrameSlots[index] = slot + 1 < m_iNumPartitions - first ? slot + 1 : 0;
         }
         else
         {
-            vecfCompMac_I(topAccum, fdlSlots[newest], irParts[newest], half);
+            spectrum = work;
+            vecfSetZero(work, static_cast<std::size_t>(size));
+            vecfCompMac_I(work, slots[first + slot], parts[first], half);
+            if (partitions > 1)
+                vecfCompMac_I(work, slots[first + (slot ^ 1)], parts[first + 1], half);
+            m_piFrameSlots[index] = slot ^ 1;
         }
-
-        fft.vecfIFFT(inverse, spectrum);
-        vecfRealMulC_I(inverse, 1.0f / static_cast<float>(size), size);
-        vecfRealAdd_I(outAccum + half - blockLength, inverse, size);
+        m_ppFFT[level]->vecfIFFT(inverse, spectrum);
+        if (level == topLevel)
+            vecfSetZero(topAccum, static_cast<std::size_t>(size));
+        AddToOutput(channel, (period - 1 - phase) * blockLength, inverse, size);
     }
     ++m_lCoreRuns;
 }
 
-void CConvolver::RotateSlots(float** fdlSlots, int dueLevel, int topLevel, int numPartitions) const
+void CConvolver::AddToOutput(int channel, int offset, const float* samples, int count)
 {
-    // Below the top the slot just written becomes the older one; a level whose
-    // second partition is not active keeps its single slot.
-    for (int level = 0; level <= dueLevel && level < topLevel; ++level)
-        if (2 * level + 1 < numPartitions)
-            std::swap(fdlSlots[2 * level], fdlSlots[2 * level + 1]);
-
-    // The top level's slots move one place older; the oldest is overwritten next.
-    if (dueLevel == topLevel)
-    {
-        const int topFirst = 2 * topLevel;
-        const int count = std::max(numPartitions - topFirst, 1);
-        float* oldest = fdlSlots[topFirst + count - 1];
-        for (int i = topFirst + count - 1; i > topFirst; --i)
-            fdlSlots[i] = fdlSlots[i - 1];
-        fdlSlots[topFirst] = oldest;
-    }
+    const int length = 4 * m_iMaxPartLength;
+    const int start = (m_iAccumFront + offset) & (length - 1);
+    const int first = std::min(count, length - start);
+    float* accumulator = m_ppfOutAccum[channel];
+    vecfRealAdd_I(accumulator + start, samples, first);
+    if (first < count)
+        vecfRealAdd_I(accumulator, samples + first, count - first);
 }
 
 int CConvolver::GetDryDelay() const

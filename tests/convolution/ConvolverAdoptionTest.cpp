@@ -124,38 +124,43 @@ TEST_F(ConvolverAdoptionTest, ProcessedImpulseReadsBack)
         int numChannels;
         int length;
         int stored;
-        int expectedLength;  // cut to the coverage of 400 stored samples
+        bool cut;  // to the coverage of the layout for the stored length
     };
-    const Case cases[] = {{2, 5000, 0, 5000}, {1, 777, 20000, 777}, {2, 1, 0, 1}, {2, 900, 400, 768}};
+    const Case cases[] = {{2, 5000, 0, false}, {1, 777, 20000, false}, {2, 1, 0, false}, {2, 900, 400, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.numChannels << " channels, " << c.length << " samples");
+        const int expectedLength = c.cut ? Access::LayoutCoverage(kBlock, c.stored, 48000.0f) : c.length;
+        if (c.cut)
+        {
+            ASSERT_LT(expectedLength, c.length);
+        }
         const Planar impulse = RandomPlanar(c.numChannels, c.length, 71);
         ASSERT_EQ(LoadImpulse(engine.get(), impulse, c.stored), kQuorinNoError);
         EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), kQuorinNotReady);
         ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
 
         EXPECT_EQ(engine->GetProcessImpulseResponse(nullptr, &length, &channels), kQuorinInvalidArgument);
-        EXPECT_EQ(length, c.expectedLength);
+        EXPECT_EQ(length, expectedLength);
         EXPECT_EQ(channels, c.numChannels);
 
-        Planar readBack(c.numChannels, std::vector<float>(c.expectedLength + 1, 9.0f));
+        Planar readBack(c.numChannels, std::vector<float>(expectedLength + 1, 9.0f));
         std::vector<float*> pointers;
         for (std::vector<float>& channel : readBack)
             pointers.push_back(channel.data());
         length = -1;
         channels = -1;
         ASSERT_EQ(engine->GetProcessImpulseResponse(pointers.data(), &length, &channels), kQuorinNoError);
-        EXPECT_EQ(length, c.expectedLength);
+        EXPECT_EQ(length, expectedLength);
         EXPECT_EQ(channels, c.numChannels);
         for (int channel = 0; channel < c.numChannels; ++channel)
         {
             const float peak = PeakOf(impulse[channel]);
             double worst = 0.0;
-            for (int i = 0; i < c.expectedLength; ++i)
+            for (int i = 0; i < expectedLength; ++i)
                 worst = std::max(worst, std::fabs(static_cast<double>(readBack[channel][i]) - impulse[channel][i]));
             EXPECT_LE(worst, 1e-6 * peak) << "channel " << channel;
-            EXPECT_EQ(readBack[channel][c.expectedLength], 9.0f);
+            EXPECT_EQ(readBack[channel][expectedLength], 9.0f);
         }
     }
 }

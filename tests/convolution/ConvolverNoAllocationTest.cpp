@@ -88,8 +88,8 @@ void operator delete[](void* p, std::size_t) noexcept
     std::free(p);
 }
 
-// Every block pattern, an adoption, mono input, dry only and the real-time
-// conversion: Process allocates nothing.
+// Every block pattern, an adoption, mono input, dry only, the real-time
+// conversion and a layout of many levels: Process allocates nothing.
 TEST(ConvolverNoAllocationTest, ProcessNeverAllocates)
 {
     vecAllocator::SetHooks(&CountingKitMalloc, &vecAllocator::DefaultFree);
@@ -120,6 +120,25 @@ TEST(ConvolverNoAllocationTest, ProcessNeverAllocates)
         ASSERT_EQ(engine->SetParameter(kQuorinMonoInput, 1.0f), kQuorinNoError);
         for (int n : pattern)
             EXPECT_EQ(CountedProcess(engine.get(), input, pointers, n), kQuorinNoError) << n;
+        EXPECT_EQ(g_allocations.load(), 0);
+    }
+
+    // Many levels whose transforms run in blocks of their own, with the top
+    // level's multiply-accumulates spread over its period.
+    {
+        EngineHandle engine;
+        ASSERT_EQ(engine->Initialize(48000, 2, 64), kQuorinNoError);
+        ASSERT_EQ(engine->SetParameter(kQuorinPreDelayMs, 300.0f), kQuorinNoError);
+        ASSERT_EQ(LoadImpulse(engine.get(), RandomPlanar(2, 40000, 84), 200000), kQuorinNoError);
+        Planar buffers = RandomPlanar(2, 16384, 85);
+        float* pointers[2] = {buffers[0].data(), buffers[1].data()};
+        const float** input = const_cast<const float**>(pointers);
+        g_allocations.store(0);
+        EXPECT_EQ(CountedProcess(engine.get(), nullptr, nullptr, 0), kQuorinInvalidArgument);
+        const int pattern[] = {64, 32, 1500, 1, 7, 512, 3, 16384, 4000, 63, 65};
+        for (int round = 0; round < 2; ++round)
+            for (int n : pattern)
+                EXPECT_EQ(CountedProcess(engine.get(), input, pointers, n), kQuorinNoError) << n;
         EXPECT_EQ(g_allocations.load(), 0);
     }
     vecAllocator::SetHooks(nullptr, nullptr);

@@ -34,7 +34,10 @@ std::vector<std::pair<int, int>> TopRanges(quorinIf* engine, int blockSize, int 
 }
 } // namespace
 
-// B = 512 with a stored impulse of 3 s at 44.1 kHz.
+// B = 512 with a stored impulse of 3 s at 44.1 kHz: the cost model keeps the
+// longest partition of 8·B = 4096 for this length, so the layout and the
+// spreading of the top level are those of the worked example, and the output
+// is exact.
 TEST(ConvolverScheduleTest, WorkedExample)
 {
     EngineHandle engine;
@@ -52,6 +55,18 @@ TEST(ConvolverScheduleTest, WorkedExample)
     for (const auto& range : TopRanges(engine.get(), 512, 16))
         counts.push_back(range.second - range.first);
     EXPECT_EQ(counts, std::vector<int>({3, 4, 4, 4, 3, 4, 4, 4, 3, 4, 4, 4, 3, 4, 4, 4}));
+
+    EngineHandle exact;
+    ASSERT_EQ(exact->Initialize(44100, 2, 512), kQuorinNoError);
+    ASSERT_EQ(exact->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
+    const Planar impulse = RandomPlanar(2, 132300, 7);
+    ASSERT_EQ(LoadImpulse(exact.get(), impulse), kQuorinNoError);
+    ASSERT_EQ(Adopt(exact.get()), kQuorinInvalidArgument);
+    EXPECT_EQ(Access::MaxPartLength(exact.get()), 4096);
+    const Planar input = RandomPlanar(2, 132300 + 3 * 4096, 8);
+    const Planar output = ProcessInBlocks(exact.get(), input, {512});
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_LT(RelativeConvolutionError(output[channel], input[channel], impulse[channel], 512), 1e-5);
 }
 
 // Each block takes its share f of the older top partitions, give or take
@@ -112,26 +127,30 @@ TEST(ConvolverScheduleTest, ActivePartitionsStayWithinTheLayout)
     constexpr int kBlock = 64;
     struct Case
     {
-        int length;
         int stored;
-        bool cut;  // past the coverage: 3456 samples for 2000 stored, 30080 for 20000
+        int length;          // when 0: the coverage of the stored impulse's layout
+        int pastCoverage;    // plus this
+        bool cut;
     };
-    const Case cases[] = {{1, 0, false},     {1, 50000, false},    {3456, 2000, false},
-                          {3457, 2000, true}, {9000, 2000, true}, {30081, 20000, true}};
+    const Case cases[] = {{0, 1, 0, false},    {50000, 1, 0, false},   {2000, 0, 0, false},
+                          {2000, 0, 1, true},   {2000, 9000, 0, true}, {20000, 0, 1, true}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "impulse " << c.length << ", stored " << c.stored);
+        const int layoutCoverage = Access::LayoutCoverage(kBlock, c.stored > 0 ? c.stored : c.length, 48000.0f);
+        const int length = c.length > 0 ? c.length : layoutCoverage + c.pastCoverage;
+        SCOPED_TRACE(testing::Message() << "impulse " << length << ", stored " << c.stored);
         EngineHandle engine;
         ASSERT_EQ(engine->Initialize(48000, 1, kBlock), kQuorinNoError);
         ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 0.0f), kQuorinNoError);
-        const Planar impulse = RandomPlanar(1, c.length, 5);
+        const Planar impulse = RandomPlanar(1, length, 5);
         ASSERT_EQ(LoadImpulse(engine.get(), impulse, c.stored), kQuorinNoError);
         ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
 
         const int partitions = Access::NumPartitions(engine.get());
         const int coverage = Access::SpectraLength(engine.get()) / 2;
-        const int expected = c.cut ? coverage : c.length;
-        EXPECT_EQ(c.cut, coverage < c.length);
+        EXPECT_EQ(coverage, layoutCoverage);
+        const int expected = c.cut ? coverage : length;
+        EXPECT_EQ(c.cut, coverage < length);
         EXPECT_EQ(Access::ProcessedLength(engine.get()), expected);
         EXPECT_GE(Access::NumActivePartitions(engine.get()), 1);
         EXPECT_LE(Access::NumActivePartitions(engine.get()), partitions);
@@ -141,6 +160,7 @@ TEST(ConvolverScheduleTest, ActivePartitionsStayWithinTheLayout)
         }
 
         // The output is the convolution with the impulse as cut.
+        ASSERT_LE(expected, length);
         const std::vector<float> cut(impulse[0].begin(), impulse[0].begin() + expected);
         const Planar input = RandomPlanar(1, expected + 2048, 6);
         const Planar output = ProcessInBlocks(engine.get(), input, {kBlock});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CConvolver.h"
+#include "engine/CPartitionPlanner.h"
 #include "support/ConvolutionTestSignals.h"
 
 #include <vector>
@@ -91,6 +92,24 @@ public:
     static int LastTopMacFirst(const quorinIf* engine) { return Of(engine).m_iLastTopMacFirst; }
     static int LastTopMacEnd(const quorinIf* engine) { return Of(engine).m_iLastTopMacEnd; }
     static long OutputShortfall(const quorinIf* engine) { return Of(engine).m_lOutputShortfall; }
+    static int ForwardPhase(const quorinIf* engine, int level, int channel)
+    {
+        return Of(engine).m_piForwardPhases[level * Of(engine).m_iNumChannels + channel];
+    }
+    static int InversePhase(const quorinIf* engine, int level, int channel)
+    {
+        return Of(engine).m_piInversePhases[level * Of(engine).m_iNumChannels + channel];
+    }
+
+    // Samples that the layout for a stored impulse of storedLength covers.
+    static int LayoutCoverage(int blockSize, int storedLength, float sampleRate)
+    {
+        const float coverage = CPartitionPlanner::kCoverageFactor * static_cast<float>(storedLength);
+        const int maxPartLength = CPartitionPlanner::ChooseMaxPartLength(blockSize, storedLength, sampleRate);
+        long spectraLength = 0;
+        CPartitionPlanner::CountPartitions(blockSize, maxPartLength, coverage, &spectraLength, nullptr);
+        return static_cast<int>(spectraLength / 2);
+    }
 
     // Impulse preparation.
     static CConvolver& Mutable(quorinIf* engine) { return *static_cast<CConvolver*>(engine); }

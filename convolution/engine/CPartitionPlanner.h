@@ -1,0 +1,77 @@
+#pragma once
+
+// Chooses the partition layout of the convolution and the block in which each
+// level's transforms run, from a model of what a block costs.
+//
+// Layout: partition lengths B, B, 2B, 2B, 4B, 4B, ... doubling after every
+// second partition up to the largest length M, then M until the layout covers
+// what it must. Level l holds partitions 2l and 2l + 1 (length B·2^l); the
+// top level holds every partition from 2(L - 1) on. The longer M, the fewer
+// top partitions each block multiplies, but the more levels of transforms it
+// runs, and the longer the one block that runs the largest transform: the
+// planner takes the M whose modelled cost per block is lowest, among those
+// whose largest transform fits a tenth of the block period.
+//
+// Schedule: level l (period p = 2^l blocks) gets a new input chunk every p
+// blocks and its first output sample is due p - 1 blocks later, so its forward
+// and its inverse transform may each run in any block of that window. The
+// planner gives every level and channel a phase for each, so that the large
+// transforms fall into different blocks and every block's load stays even.
+class CPartitionPlanner
+{
+public:
+    // The longest partition: its transform of 2·16384 points is the largest
+    // the scratch buffers take.
+    static constexpr int kMaxPartLength = 16384;
+    // Candidates may take at most this much more spectra memory than the
+    // leanest candidate.
+    static constexpr float kMaxMemoryGrowth = 1.25f;
+    // A layout covers one and a half times the stored impulse, the room that
+    // the longest stretch needs.
+    static constexpr float kCoverageFactor = 1.5f;
+    // The modelled share of the block period that one transform task may
+    // take: room for the block's other work, cold caches (a large transform
+    // after the multiply-accumulates have swept the cache takes about twice
+    // its modelled time) and a slower processor.
+    static constexpr double kMaxTaskShare = 0.1;
+
+    // The layout with partitions up to maxPartLength that covers `coverage`
+    // samples: its partition count, and the sum of its transform sizes and
+    // its level count when the pointers are not null.
+    static int CountPartitions(int blockSize, int maxPartLength, float coverage, long* spectraLength, int* numLevels);
+    // Transform sizes of that layout into sizes[0 .. count).
+    static void FillPartSizes(int blockSize, int maxPartLength, int count, int* sizes);
+
+    // The largest partition length for an impulse of `impulseLength`
+    // samples at `sampleRate`, whose layout covers kCoverageFactor times it:
+    // the cheapest modelled block among the candidates B·2^t up to
+    // kMaxPartLength whose spectra stay within kMaxMemoryGrowth of the
+    // leanest and whose largest task takes at most kMaxTaskShare of the
+    // block period (B itself always qualifies).
+    static int ChooseMaxPartLength(int blockSize, int impulseLength, float sampleRate);
+
+    // Modelled cost in nanoseconds of one channel's block, averaged over the
+    // longest period, with partitions up to maxPartLength and an impulse of
+    // impulseLength samples.
+    static double EstimateBlockCost(int blockSize, int maxPartLength, int impulseLength);
+
+    // Active partitions in each of numLevels levels for numPartitions active
+    // partitions in all.
+    static int GetLevelPartitions(int level, int numLevels, int numPartitions);
+
+    // Phases for every level and channel, at [level·numChannels + channel]:
+    // the forward transform of a chunk runs in the block whose counter c
+    // (1-based) has c mod 2^level == forwardPhases[...], the inverse in the
+    // first block after it (or the same) with c mod 2^level ==
+    // inversePhases[...]; both lie in 0 .. 2^level - 1, the forward first.
+    // partSizes are the layout's transform sizes, numPartitions the active
+    // partitions.
+    static void PlanPhases(const int* partSizes, int numLevels, int numPartitions, int numChannels,
+                           int* forwardPhases, int* inversePhases);
+
+    // Modelled nanoseconds of a level's forward task (chunk, zero padding,
+    // transform) and of its inverse task (macs multiply-accumulates of the
+    // level's size, inverse transform, overlap-add).
+    static double ForwardCost(int transformSize);
+    static double InverseCost(int transformSize, int macs);
+};

@@ -1,0 +1,179 @@
+#include "engine/CPartitionPlanner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using Planner = CPartitionPlanner;
+
+namespace
+{
+constexpr float kFactor = CPartitionPlanner::kCoverageFactor;
+
+long SpectraLength(int blockSize, int maxPartLength, int impulseLength)
+{
+    long spectra = 0;
+    Planner::CountPartitions(blockSize, maxPartLength, kFactor * static_cast<float>(impulseLength), &spectra, nullptr);
+    return spectra;
+}
+
+// The layout with partitions up to min(8·B, 16384), the longest partition
+// before the cost model.
+int EightBlocks(int blockSize)
+{
+    return std::min(8 * blockSize, Planner::kMaxPartLength);
+}
+
+struct Layout
+{
+    std::vector<int> sizes;
+    int levels = 0;
+    int active = 0;
+};
+
+// The layout the planner chooses for a stored impulse of `length`, with the
+// partitions that cover it active.
+Layout MakeLayout(int blockSize, int length)
+{
+    Layout layout;
+    const int m = Planner::ChooseMaxPartLength(blockSize, length, 48000.0f);
+    const int count = Planner::CountPartitions(blockSize, m, kFactor * static_cast<float>(length), nullptr,
+                                               &layout.levels);
+    layout.sizes.resize(static_cast<std::size_t>(count));
+    Planner::FillPartSizes(blockSize, m, count, layout.sizes.data());
+    long covered = 0;
+    while (layout.active < count && covered < length)
+        covered += layout.sizes[static_cast<std::size_t>(layout.active++)] / 2;
+    return layout;
+}
+} // namespace
+
+// For the cases of the benchmark and the extremes of B: the chosen longest
+// partition is a power-of-two multiple of B up to 16384, its modelled block
+// costs no more than with min(8·B, 16384) unless that layout's largest
+// transform would not fit the period, its spectra take at most 25 % more
+// memory, and a longer impulse never gets shorter partitions.
+TEST(PartitionPlannerTest, ChosenLayoutIsCheaperWithinTheMemoryBound)
+{
+    for (float rate : {48000.0f, 96000.0f})
+    {
+        for (int blockSize : {1, 16, 64, 128, 256, 1024, 4096, 16384})
+        {
+            int previous = 0;
+            for (int length : {1, 1000, 48000, 96000, 144000, 288000, 384000, 768000, 1248000, 2496000})
+            {
+                SCOPED_TRACE(testing::Message() << rate << " Hz, B " << blockSize << ", impulse " << length);
+                const int m = Planner::ChooseMaxPartLength(blockSize, length, rate);
+                EXPECT_GE(m, blockSize);
+                EXPECT_LE(m, Planner::kMaxPartLength);
+                EXPECT_EQ(m % blockSize, 0);
+                EXPECT_EQ(m & (m - 1), 0);
+                EXPECT_GE(m, previous);
+                previous = m;
+
+                const int before = EightBlocks(blockSize);
+                if (before <= m)
+                {
+                    EXPECT_LE(Planner::EstimateBlockCost(blockSize, m, length),
+                              Planner::EstimateBlockCost(blockSize, before, length));
+                }
+                EXPECT_LE(static_cast<double>(SpectraLength(blockSize, m, length)),
+                          1.25 * static_cast<double>(SpectraLength(blockSize, before, length)));
+            }
+        }
+    }
+}
+
+// The old layout for a long impulse at a small block costs several times the
+// chosen one in the model: what the cost model is there for.
+TEST(PartitionPlannerTest, LongImpulsesAtSmallBlocksGetLongPartitions)
+{
+    EXPECT_EQ(Planner::ChooseMaxPartLength(64, 26 * 96000, 96000.0f), Planner::kMaxPartLength);
+    EXPECT_GT(Planner::EstimateBlockCost(64, 512, 26 * 96000),
+              4.0 * Planner::EstimateBlockCost(64, Planner::kMaxPartLength, 26 * 96000));
+}
+
+// Short block periods cap the partitions: the largest transform of the
+// chosen layout takes at most a tenth of the period in the model, and a
+// longer period never gets shorter partitions.
+TEST(PartitionPlannerTest, LargestTransformFitsTheBlockPeriod)
+{
+    constexpr int kLength = 26 * 192000;
+    int previous = 0;
+    for (float rate : {384000.0f, 192000.0f, 96000.0f, 48000.0f})
+    {
+        for (int blockSize : {16, 32, 64, 128})
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, B " << blockSize);
+            const int m = Planner::ChooseMaxPartLength(blockSize, kLength, rate);
+            const double periodNs = 1e9 * blockSize / rate;
+            const double largestTask = std::max(Planner::ForwardCost(2 * m), Planner::InverseCost(2 * m, 1));
+            if (m > blockSize)
+            {
+                EXPECT_LE(largestTask, Planner::kMaxTaskShare * periodNs);
+            }
+            if (blockSize == 16)
+                previous = 0;
+            EXPECT_GE(m, previous);
+            previous = m;
+        }
+    }
+    EXPECT_LT(Planner::ChooseMaxPartLength(32, kLength, 192000.0f), Planner::kMaxPartLength);
+}
+
+// Every phase lies in its level's period, level 0 runs at once, and with up
+// to two channels no block runs two transforms of the levels from 3 on: the
+// large transforms never fall together.
+TEST(PartitionPlannerTest, PhasesSeparateTheLargeTransforms)
+{
+    struct Case
+    {
+        int blockSize;
+        int length;
+    };
+    const Case cases[] = {{64, 2000},   {64, 20000},   {64, 200000}, {64, 2496000}, {16, 800000},
+                          {256, 96000}, {1024, 2496000}, {4096, 2496000}, {64, 60000}};
+    for (const Case& c : cases)
+    {
+        const Layout layout = MakeLayout(c.blockSize, c.length);
+        for (int channels = 1; channels <= 2; ++channels)
+        {
+            SCOPED_TRACE(testing::Message() << "B " << c.blockSize << ", impulse " << c.length << ", channels "
+                                            << channels << ", levels " << layout.levels);
+            const std::size_t entries = static_cast<std::size_t>(layout.levels * channels);
+            std::vector<int> forward(entries, -1);
+            std::vector<int> inverse(entries, -1);
+            Planner::PlanPhases(layout.sizes.data(), layout.levels, layout.active, channels, forward.data(),
+                                inverse.data());
+
+            const int hyperPeriod = 1 << (layout.levels - 1);
+            std::vector<int> largeTransforms(static_cast<std::size_t>(hyperPeriod), 0);
+            for (int level = 0; level < layout.levels; ++level)
+            {
+                const int period = 1 << level;
+                const bool active = Planner::GetLevelPartitions(level, layout.levels, layout.active) > 0;
+                for (int channel = 0; channel < channels; ++channel)
+                {
+                    const int f = forward[static_cast<std::size_t>(level * channels + channel)];
+                    const int i = inverse[static_cast<std::size_t>(level * channels + channel)];
+                    EXPECT_GE(f, 0);
+                    EXPECT_LE(f, i) << "level " << level;
+                    EXPECT_LT(i, period) << "level " << level;
+                    if (level == 0)
+                    {
+                        EXPECT_EQ(i, 0);
+                    }
+                    if (level < 3 || !active)
+                        continue;
+                    for (int block = 0; block < hyperPeriod; ++block)
+                    {
+                        const int phase = block % period;
+                        largeTransforms[static_cast<std::size_t>(block)] += (phase == f) + (phase == i);
+                    }
+                }
+            }
+            EXPECT_LE(*std::max_element(largeTransforms.begin(), largeTransforms.end()), 1);
+        }
+    }
+}
