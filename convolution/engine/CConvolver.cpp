@@ -309,12 +309,10 @@ void CConvolver::FreeIRBlockBuffers()
     }
     convFreeFFTHelpTables();
     convFree(m_piPartSizes);
-    convFree(m_piForwardPhases);
-    convFree(m_piInversePhases);
+    convFree(m_piPhases);
     convFree(m_piFrameSlots);
     m_piPartSizes = nullptr;
-    m_piForwardPhases = nullptr;
-    m_piInversePhases = nullptr;
+    m_piPhases = nullptr;
     m_piFrameSlots = nullptr;
     m_iNumLevels = 1;
     m_iNumPartitions = 0;
@@ -427,7 +425,7 @@ int CConvolver::Reset()
                 if (m_ppfFDL[channel] != nullptr)
                     vecfSetZero(m_ppfFDL[channel], static_cast<std::size_t>(m_iSpectraLength));
                 if (m_ppfTopAccum[channel] != nullptr && m_piPartSizes != nullptr)
-                    vecfSetZero(m_ppfTopAccum[channel], static_cast<std::size_t>(m_piPartSizes[m_iNumPartitions - 1]));
+                    vecfSetZero(m_ppfTopAccum[channel], GetTopAccumLength());
                 vecfSetZero(m_ppfOutAccum[channel], accumulatorLength);
             }
         }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+class CSplitTransform;
 class CvecfFFT_If;
 
 // The convolution engine behind quorinIf: non-uniformly partitioned FFT
@@ -162,6 +163,9 @@ private:
     void convFreeFFTHelpTables();
     // Samples covered by all partitions of the layout.
     long GetPartitionCoverage() const;
+    // Floats of each top accumulator: the top transform size, and half of it
+    // more for the odd half spectrum when the top level is split.
+    std::size_t GetTopAccumLength() const;
     // Partitions that cover `length` samples, at least 1 and at most the layout.
     int convCountPartitions(int length) const;
     // Transforms the first `count` partitions of `signal` and scales each
@@ -181,9 +185,13 @@ private:
     // the forward and inverse transforms whose phase it is, and its share of
     // the top level's multiply-accumulates.
     void convProcessCore(int channel, int blockCounter, int preDelay);
-    // Adds `count` samples into the channel's output accumulator, `offset`
-    // samples after its front.
-    void AddToOutput(int channel, int offset, const float* samples, int count);
+    // Copies the chunk of `length` samples of the channel's input that a
+    // task at `phase` transforms: the one that ended `phase` blocks before
+    // this block's end, preDelay samples late.
+    void ReadChunk(int channel, float* chunk, int length, int phase, int preDelay) const;
+    // Adds `count` samples into the channel's output accumulator, the n-th at
+    // `offset` + n·stride samples after its front.
+    void AddToOutput(int channel, int offset, const float* samples, int count, int stride);
     void WriteOutput(float** output, int numSamples, int numFed);
     void ReadWetResampled(int channel, float* wet, int numSamples);
     // Reads count samples of a channel's output ring; a shortfall reads as zeros.
@@ -282,11 +290,13 @@ private:
     int m_iMaxPartLength = kMaxBlockSize;
     CvecfFFT_If** m_ppFFT = nullptr;
     int m_iNumLevels = 1;
-    // Block schedule, per level and channel at [level · m_iNumChannels +
-    // channel]: the block counter modulo the level's period at which the
-    // forward and the inverse transform of a chunk run (CPartitionPlanner).
-    int* m_piForwardPhases = nullptr;
-    int* m_piInversePhases = nullptr;
+    // Block schedule, per level, channel and task at [(level ·
+    // m_iNumChannels + channel) · CPartitionPlanner::kNumTasks + task]: the
+    // block counter modulo the level's period at which the task runs, -1
+    // for a task the level does not run (CPartitionPlanner).
+    int* m_piPhases = nullptr;
+    // The top level's transforms in halves, when the planner splits them.
+    CSplitTransform* m_pSplitTransform = nullptr;
     // Per level and channel, the input-spectrum slot (within the level) of
     // the chunk whose inverse transform is next: the level's slots form a
     // ring, so nothing is moved.

@@ -4,6 +4,7 @@
 #include "engine/CConvolver.h"
 
 #include "engine/CPartitionPlanner.h"
+#include "engine/CSplitTransform.h"
 
 #include "vecf/CvecfFFT_If.h"
 #include "vecf/vecLib.h"
@@ -34,11 +35,9 @@ int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
 
     m_piPartSizes = convAllocArray<int>(static_cast<std::size_t>(count));
     const std::size_t scheduleLength = static_cast<std::size_t>(levels) * static_cast<std::size_t>(m_iNumChannels);
-    m_piForwardPhases = convAllocArray<int>(scheduleLength);
-    m_piInversePhases = convAllocArray<int>(scheduleLength);
+    m_piPhases = convAllocArray<int>(scheduleLength * CPartitionPlanner::kNumTasks);
     m_piFrameSlots = convAllocArray<int>(scheduleLength);
-    if (m_piPartSizes == nullptr || m_piForwardPhases == nullptr || m_piInversePhases == nullptr ||
-        m_piFrameSlots == nullptr)
+    if (m_piPartSizes == nullptr || m_piPhases == nullptr || m_piFrameSlots == nullptr)
         return kQuorinOutOfMemory;
     CPartitionPlanner::FillPartSizes(blockSize, m_iMaxPartLength, count, m_piPartSizes);
     m_iNumPartitions = count;
@@ -46,7 +45,7 @@ int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
     m_iNumLevels = levels;
 
     const std::size_t spectraLength = static_cast<std::size_t>(sum);
-    const std::size_t topSize = static_cast<std::size_t>(m_piPartSizes[count - 1]);
+    const std::size_t topSize = GetTopAccumLength();
     for (int channel = 0; channel < m_iNumChannels; ++channel)
     {
         m_ppfIRSpectra[channel] = vecfMalloc(spectraLength);
@@ -83,11 +82,16 @@ int CConvolver::convBuildFFTHelpTables()
         if (result != kQuorinNoError)
             return kQuorinOutOfMemory;
     }
+    // The top level's halves run on the transforms of the level below.
+    if (CPartitionPlanner::IsSplitLevel(m_iNumLevels - 1, m_iNumLevels) &&
+        CSplitTransform::CreateInstance(m_pSplitTransform, m_ppFFT[m_iNumLevels - 2]) != kQuorinNoError)
+        return kQuorinOutOfMemory;
     return kQuorinNoError;
 }
 
 void CConvolver::convFreeFFTHelpTables()
 {
+    CSplitTransform::DestroyInstance(m_pSplitTransform);
     if (m_ppFFT == nullptr)
         return;
     for (int level = 0; level < m_iNumLevels; ++level)
@@ -99,6 +103,12 @@ void CConvolver::convFreeFFTHelpTables()
 long CConvolver::GetPartitionCoverage() const
 {
     return m_iSpectraLength / 2;
+}
+
+std::size_t CConvolver::GetTopAccumLength() const
+{
+    const std::size_t topSize = static_cast<std::size_t>(m_piPartSizes[m_iNumPartitions - 1]);
+    return CPartitionPlanner::IsSplitLevel(m_iNumLevels - 1, m_iNumLevels) ? topSize + topSize / 2 : topSize;
 }
 
 int CConvolver::convCountPartitions(int length) const
@@ -183,8 +193,7 @@ int CConvolver::PublishProcessedImpulse(const float* const* impulse, int length)
         std::memcpy(m_ppfIRSpectra[channel], m_ppfIRSpectra[0], static_cast<std::size_t>(m_iSpectraLength) * sizeof(float));
     m_iProcessedLength = processedLength;
     m_iNumPendingPartitions = numPartitions;
-    CPartitionPlanner::PlanPhases(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piForwardPhases,
-                                  m_piInversePhases);
+    CPartitionPlanner::PlanPhases(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piPhases);
 
     ComputeTargetGain(impulse, processedLength);
 

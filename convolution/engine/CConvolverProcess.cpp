@@ -4,6 +4,7 @@
 #include "engine/CConvolver.h"
 
 #include "engine/CPartitionPlanner.h"
+#include "engine/CSplitTransform.h"
 
 #include "resample/Resample.h"
 #include "vecf/CvecfFFT_If.h"
@@ -153,6 +154,7 @@ void CConvolver::RunBlocks(int numFed)
 
 void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
 {
+    using Planner = CPartitionPlanner;
     const int blockLength = m_iBlockSize;
     const int numLevels = m_iNumLevels;
     const int numPartitions = m_iNumActivePartitions;
@@ -162,39 +164,54 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
     float** parts = m_pppfIRParts[channel];
     float* topAccum = m_ppfTopAccum[channel];
     float* chunk = m_pfWork0;
+    // Above the longest chunk: the samples a split transform takes.
+    float* halfChunk = m_pfWork0 + kMaxBlockSize;
     float* inverse = m_pfWork0 + kWorkSplit;
     float* work = m_pfWork1;
-    CRingBuffer<float>& inRing = *m_ppInRing[channel];
 
     // Forward transforms. A level's chunk is complete in the blocks whose
-    // counter its period divides; its transform runs `phase` blocks later,
-    // on the chunk that ended then, pre-delayed.
+    // counter its period divides; a task transforms it `phase` blocks later.
     for (int level = 0; level < numLevels; ++level)
     {
-        if (CPartitionPlanner::GetLevelPartitions(level, numLevels, numPartitions) == 0)
+        if (Planner::GetLevelPartitions(level, numLevels, numPartitions) == 0)
             break;
         const int index = level * numChannels + channel;
-        const int phase = m_piForwardPhases[index];
-        if ((blockCounter & ((1 << level) - 1)) != phase)
-            continue;
+        const int* phases = m_piPhases + index * Planner::kNumTasks;
+        const int residue = blockCounter & ((1 << level) - 1);
         const int size = m_piPartSizes[2 * level];
         const int half = size / 2;
-        inRing.CopyBeforeRead(chunk, static_cast<unsigned int>(half),
-                              static_cast<unsigned int>(half + preDelay + (phase - 1) * blockLength));
-        vecfSetZero(chunk + half, static_cast<std::size_t>(half));
-        m_ppFFT[level]->vecfFFT(slots[2 * level + m_piFrameSlots[index]], chunk);
+        float* slot = slots[2 * level + m_piFrameSlots[index]];
+        if (residue == phases[Planner::kForward])
+        {
+            ReadChunk(channel, chunk, half, residue, preDelay);
+            if (level == topLevel && m_pSplitTransform != nullptr)
+            {
+                m_pSplitTransform->ForwardEven(slot, chunk, halfChunk);
+            }
+            else
+            {
+                vecfSetZero(chunk + half, static_cast<std::size_t>(half));
+                m_ppFFT[level]->vecfFFT(slot, chunk);
+            }
+        }
+        if (residue == phases[Planner::kForwardOdd])
+        {
+            ReadChunk(channel, chunk, half, residue, preDelay);
+            m_pSplitTransform->ForwardOdd(slot, chunk, halfChunk);
+        }
     }
 
     // The older top partitions, a share per block over the period that ends
     // with the top level's inverse transform; the newest one joins there.
-    const int topPartitions = CPartitionPlanner::GetLevelPartitions(topLevel, numLevels, numPartitions);
+    const int topPartitions = Planner::GetLevelPartitions(topLevel, numLevels, numPartitions);
     m_iLastTopMacFirst = 0;
     m_iLastTopMacEnd = 0;
     if (topPartitions > 1)
     {
         const int topIndex = topLevel * numChannels + channel;
         const int period = 1 << topLevel;
-        const int position = (blockCounter - 1 - m_piInversePhases[topIndex]) & (period - 1);
+        const int inversePhase = m_piPhases[topIndex * Planner::kNumTasks + Planner::kInverse];
+        const int position = (blockCounter - 1 - inversePhase) & (period - 1);
         const float share = static_cast<float>(topPartitions - 1) / static_cast<float>(period);
         const int first = 1 + static_cast<int>(RoundToNearest(static_cast<float>(position) * share));
         const int end =
@@ -215,53 +232,84 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
     }
 
     // Inverse transforms: the products of the level's partitions with the
-    // chunks they meet, overlap-added where their first sample is due.
+    // chunks they meet, overlap-added where their first sample is due,
+    // (period - 1 - phase) blocks ahead.
     for (int level = 0; level < numLevels; ++level)
     {
-        const int partitions = CPartitionPlanner::GetLevelPartitions(level, numLevels, numPartitions);
+        const int partitions = Planner::GetLevelPartitions(level, numLevels, numPartitions);
         if (partitions == 0)
             break;
         const int index = level * numChannels + channel;
-        const int phase = m_piInversePhases[index];
+        const int* phases = m_piPhases + index * Planner::kNumTasks;
         const int period = 1 << level;
-        if ((blockCounter & (period - 1)) != phase)
-            continue;
+        const int residue = blockCounter & (period - 1);
         const int size = m_piPartSizes[2 * level];
         const int half = size / 2;
-        const int first = 2 * level;
-        const int slot = m_piFrameSlots[index];
-        float* spectrum = topAccum;
-        if (level == topLevel)
+        const int offset = (period - 1 - residue) * blockLength;
+        if (residue == phases[Planner::kInverse])
         {
-            vecfCompMac_I(topAccum, slots[first + slot], parts[first], half);
-            m_piFrameSlots[index] = slot + 1 < m_iNumPartitions - first ? slot + 1 : 0;
+            const int first = 2 * level;
+            const int slot = m_piFrameSlots[index];
+            if (level == topLevel)
+            {
+                vecfCompMac_I(topAccum, slots[first + slot], parts[first], half);
+                m_piFrameSlots[index] = slot + 1 < m_iNumPartitions - first ? slot + 1 : 0;
+                if (m_pSplitTransform != nullptr)
+                {
+                    // The odd half waits in the accumulator's tail for its block.
+                    m_pSplitTransform->SplitSpectrum(topAccum, work, topAccum + size);
+                    vecfSetZero(topAccum, static_cast<std::size_t>(size));
+                    m_pSplitTransform->InverseHalf(inverse, work);
+                    AddToOutput(channel, offset, inverse, half, 2);
+                }
+                else
+                {
+                    m_ppFFT[level]->vecfIFFT(inverse, topAccum);
+                    vecfSetZero(topAccum, static_cast<std::size_t>(size));
+                    AddToOutput(channel, offset, inverse, size, 1);
+                }
+            }
+            else
+            {
+                vecfSetZero(work, static_cast<std::size_t>(size));
+                vecfCompMac_I(work, slots[first + slot], parts[first], half);
+                if (partitions > 1)
+                    vecfCompMac_I(work, slots[first + (slot ^ 1)], parts[first + 1], half);
+                m_piFrameSlots[index] = slot ^ 1;
+                m_ppFFT[level]->vecfIFFT(inverse, work);
+                AddToOutput(channel, offset, inverse, size, 1);
+            }
         }
-        else
+        if (residue == phases[Planner::kInverseOdd])
         {
-            spectrum = work;
-            vecfSetZero(work, static_cast<std::size_t>(size));
-            vecfCompMac_I(work, slots[first + slot], parts[first], half);
-            if (partitions > 1)
-                vecfCompMac_I(work, slots[first + (slot ^ 1)], parts[first + 1], half);
-            m_piFrameSlots[index] = slot ^ 1;
+            m_pSplitTransform->InverseHalf(inverse, topAccum + size);
+            AddToOutput(channel, offset + 1, inverse, half, 2);
         }
-        m_ppFFT[level]->vecfIFFT(inverse, spectrum);
-        if (level == topLevel)
-            vecfSetZero(topAccum, static_cast<std::size_t>(size));
-        AddToOutput(channel, (period - 1 - phase) * blockLength, inverse, size);
     }
     ++m_lCoreRuns;
 }
 
-void CConvolver::AddToOutput(int channel, int offset, const float* samples, int count)
+void CConvolver::ReadChunk(int channel, float* chunk, int length, int phase, int preDelay) const
 {
-    const int length = 4 * m_iMaxPartLength;
-    const int start = (m_iAccumFront + offset) & (length - 1);
-    const int first = std::min(count, length - start);
+    m_ppInRing[channel]->CopyBeforeRead(chunk, static_cast<unsigned int>(length),
+                                        static_cast<unsigned int>(length + preDelay + (phase - 1) * m_iBlockSize));
+}
+
+void CConvolver::AddToOutput(int channel, int offset, const float* samples, int count, int stride)
+{
+    const int mask = 4 * m_iMaxPartLength - 1;
     float* accumulator = m_ppfOutAccum[channel];
-    vecfRealAdd_I(accumulator + start, samples, first);
-    if (first < count)
-        vecfRealAdd_I(accumulator, samples + first, count - first);
+    const int start = (m_iAccumFront + offset) & mask;
+    if (stride == 1)
+    {
+        const int first = std::min(count, mask + 1 - start);
+        vecfRealAdd_I(accumulator + start, samples, first);
+        if (first < count)
+            vecfRealAdd_I(accumulator, samples + first, count - first);
+        return;
+    }
+    for (int n = 0, at = start; n < count; ++n, at = (at + stride) & mask)
+        accumulator[at] += samples[n];
 }
 
 int CConvolver::GetDryDelay() const

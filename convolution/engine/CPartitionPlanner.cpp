@@ -101,9 +101,7 @@ int CPartitionPlanner::ChooseMaxPartLength(int blockSize, int impulseLength, flo
     {
         if (static_cast<double>(spectra[i]) > kMaxMemoryGrowth * static_cast<double>(leanest))
             continue;
-        const int largestSize = 2 * lengths[i];
-        const double largestTask = std::max(ForwardCost(largestSize), InverseCost(largestSize, 1));
-        if (i > 0 && largestTask > kMaxTaskShare * periodNs)
+        if (i > 0 && LargestTaskCost(blockSize, lengths[i]) > kMaxTaskShare * periodNs)
             continue;
         const double cost = EstimateBlockCost(blockSize, lengths[i], impulseLength);
         if (cheapest < 0.0 || cost < cheapest)
@@ -143,6 +141,11 @@ int CPartitionPlanner::GetLevelPartitions(int level, int numLevels, int numParti
     return level < numLevels - 1 ? std::min(beyond, 2) : beyond;
 }
 
+bool CPartitionPlanner::IsSplitLevel(int level, int numLevels)
+{
+    return level == numLevels - 1 && level >= kMinSplitLevel;
+}
+
 double CPartitionPlanner::ForwardCost(int transformSize)
 {
     // The chunk and its zero padding, the transform, the kit's copy into the slot.
@@ -156,8 +159,41 @@ double CPartitionPlanner::InverseCost(int transformSize, int macs)
            kVectorNsPerFloat * 3.0 * transformSize;
 }
 
+double CPartitionPlanner::LargestTaskCost(int blockSize, int maxPartLength)
+{
+    const int numLevels = Log2(maxPartLength / blockSize) + 1;
+    double largest = 0.0;
+    for (int level = std::max(0, numLevels - 2); level < numLevels; ++level)
+    {
+        double costs[kNumTasks] = {};
+        GetTaskCosts(2 * (blockSize << level), IsSplitLevel(level, numLevels), 1, costs);
+        largest = std::max(largest, *std::max_element(costs, costs + kNumTasks));
+    }
+    return largest;
+}
+
+void CPartitionPlanner::GetTaskCosts(int transformSize, bool split, int macs, double* costs)
+{
+    if (!split)
+    {
+        costs[kForward] = ForwardCost(transformSize);
+        costs[kForwardOdd] = 0.0;
+        costs[kInverse] = InverseCost(transformSize, macs);
+        costs[kInverseOdd] = 0.0;
+        return;
+    }
+    // Each half: a transform of half the size on a quarter of the points;
+    // the odd forward half adds the combination, the even inverse half the
+    // products and the split of the spectrum.
+    const int half = transformSize / 2;
+    costs[kForward] = TransformCost(half) + kVectorNsPerFloat * 2.0 * transformSize;
+    costs[kForwardOdd] = TransformCost(half) + kVectorNsPerFloat * 4.0 * transformSize;
+    costs[kInverse] = macs * MacCost(half) + TransformCost(half) + kVectorNsPerFloat * 5.0 * transformSize;
+    costs[kInverseOdd] = TransformCost(half) + kVectorNsPerFloat * 1.5 * transformSize;
+}
+
 void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numPartitions, int numChannels,
-                                   int* forwardPhases, int* inversePhases)
+                                   int* phases)
 {
     // Load of each block of the longest period, by block counter modulo the
     // period. Loads that every block carries alike (the top level's share of
@@ -165,78 +201,127 @@ void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numP
     constexpr int kMaxLevels = 31;
     const int hyperPeriod = 1 << std::min(numLevels - 1, kMaxLevels - 1);
     std::vector<double> load(static_cast<std::size_t>(hyperPeriod), 0.0);
+    // Tasks of the large levels in each block: they are kept one to a block
+    // where the periods leave room, whatever the small levels add.
+    std::vector<int> largeTasks(static_cast<std::size_t>(hyperPeriod), 0);
     std::vector<double> residueLoad(static_cast<std::size_t>(hyperPeriod), 0.0);
+    std::vector<int> residueLarge(static_cast<std::size_t>(hyperPeriod), 0);
+    // Per task of a chain and phase: the best placement of the chain up to
+    // that task with the task at that phase, as (most large tasks in one of
+    // its blocks, peak, sum), and where the task before it went.
+    std::vector<int> crowds(static_cast<std::size_t>(kNumTasks * hyperPeriod), 0);
+    std::vector<double> peaks(static_cast<std::size_t>(kNumTasks * hyperPeriod), 0.0);
+    std::vector<double> sums(static_cast<std::size_t>(kNumTasks * hyperPeriod), 0.0);
+    std::vector<int> previous(static_cast<std::size_t>(kNumTasks * hyperPeriod), 0);
+    const auto better = [&](std::size_t a, std::size_t b) {
+        if (crowds[a] != crowds[b])
+            return crowds[a] < crowds[b];
+        if (peaks[a] != peaks[b])
+            return peaks[a] < peaks[b];
+        return sums[a] < sums[b];
+    };
 
     // Shortest periods first. A level's phases are residues modulo its
     // period, and every residue class of a longer period lies wholly inside
     // one of a shorter period, so the blocks of a class carry the same load
-    // from the levels placed before it: each task goes to the least loaded
-    // class of its window, and the large transforms of the long levels,
-    // placed last, land in blocks that no other long level uses.
+    // from the levels placed before it: each chain of tasks goes to the least
+    // loaded classes of its window. The levels from kMinSplitLevel on have
+    // room for one task per block in all (4 per period of 8, 4 per period of
+    // 16, ..., the split top 8 per its period), so their large transforms
+    // land in blocks that no other large task uses.
     for (int level = 0; level < numLevels; ++level)
     {
         const int partitions = GetLevelPartitions(level, numLevels, numPartitions);
         const int period = 1 << level;
-        const int size = partSizes[2 * level];
-        const double forwardCost = ForwardCost(size);
-        const double inverseCost = InverseCost(size, level == numLevels - 1 ? 1 : partitions);
+        const bool split = IsSplitLevel(level, numLevels);
+        const int large = level >= kMinSplitLevel ? 1 : 0;
+        double costs[kNumTasks] = {};
+        GetTaskCosts(partSizes[2 * level], split, level == numLevels - 1 ? 1 : partitions, costs);
+        int chain[kNumTasks] = {kForward, kInverse};
+        int chainLength = 2;
+        if (split)
+        {
+            chain[1] = kForwardOdd;
+            chain[2] = kInverse;
+            chain[3] = kInverseOdd;
+            chainLength = 4;
+        }
+
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            int& forward = forwardPhases[level * numChannels + channel];
-            int& inverse = inversePhases[level * numChannels + channel];
-            forward = 0;
-            inverse = 0;
+            int* levelPhases = phases + (level * numChannels + channel) * kNumTasks;
+            std::fill(levelPhases, levelPhases + kNumTasks, -1);
             if (partitions == 0)
                 continue;
+            if (period < chainLength)
+            {
+                // Level 0 runs everything in every block.
+                for (int t = 0; t < chainLength; ++t)
+                    levelPhases[chain[t]] = 0;
+                for (int block = 0; block < hyperPeriod; ++block)
+                    for (int t = 0; t < chainLength; ++t)
+                        load[static_cast<std::size_t>(block)] += costs[chain[t]];
+                continue;
+            }
 
             for (int phase = 0; phase < period; ++phase)
             {
                 double highest = 0.0;
+                int crowd = 0;
                 for (int block = phase; block < hyperPeriod; block += period)
+                {
                     highest = std::max(highest, load[static_cast<std::size_t>(block)]);
+                    crowd = std::max(crowd, largeTasks[static_cast<std::size_t>(block)]);
+                }
                 residueLoad[static_cast<std::size_t>(phase)] = highest;
+                residueLarge[static_cast<std::size_t>(phase)] = crowd;
             }
 
-            // For each forward phase, the least loaded later inverse phase
-            // or the same block; the pair whose busier block is least busy
-            // wins, then the pair with less load in all.
-            double bestPeak = -1.0;
-            double bestSum = 0.0;
-            int leastLater = -1;
-            for (int phase = period - 1; phase >= 0; --phase)
+            // The tasks in rising phases, each in a block of its own: the
+            // placement that puts the fewest large tasks into one block, then
+            // the one whose busiest block is least busy, then the one with
+            // the least load in all; ties go to the earliest phases.
+            for (int t = 0; t < chainLength; ++t)
             {
-                const double here = residueLoad[static_cast<std::size_t>(phase)];
-                double peak = here + forwardCost + inverseCost;
-                double sum = peak;
-                int inversePhase = phase;
-                if (leastLater >= 0)
+                int best = -1;
+                for (int phase = t; phase < period; ++phase)
                 {
-                    const double later = residueLoad[static_cast<std::size_t>(leastLater)];
-                    const double apartPeak = std::max(here + forwardCost, later + inverseCost);
-                    const double apartSum = here + later + forwardCost + inverseCost;
-                    if (apartPeak < peak || (apartPeak == peak && apartSum <= sum))
-                    {
-                        peak = apartPeak;
-                        sum = apartSum;
-                        inversePhase = leastLater;
-                    }
+                    const std::size_t at = static_cast<std::size_t>(t * hyperPeriod + phase);
+                    const double here = residueLoad[static_cast<std::size_t>(phase)] + costs[chain[t]];
+                    const int crowd = residueLarge[static_cast<std::size_t>(phase)] + large;
+                    crowds[at] = crowd;
+                    peaks[at] = here;
+                    sums[at] = here;
+                    if (t == 0)
+                        continue;
+                    // The best placement of the tasks before, ending before this phase.
+                    const std::size_t before = static_cast<std::size_t>((t - 1) * hyperPeriod + phase - 1);
+                    if (best < 0 || better(before, static_cast<std::size_t>((t - 1) * hyperPeriod + best)))
+                        best = phase - 1;
+                    const std::size_t chosen = static_cast<std::size_t>((t - 1) * hyperPeriod + best);
+                    crowds[at] = std::max(crowds[chosen], crowd);
+                    peaks[at] = std::max(peaks[chosen], here);
+                    sums[at] = sums[chosen] + here;
+                    previous[at] = best;
                 }
-                // Going down, so ties go to the earliest forward phase.
-                if (bestPeak < 0.0 || peak < bestPeak || (peak == bestPeak && sum <= bestSum))
-                {
-                    bestPeak = peak;
-                    bestSum = sum;
-                    forward = phase;
-                    inverse = inversePhase;
-                }
-                if (leastLater < 0 || here <= residueLoad[static_cast<std::size_t>(leastLater)])
-                    leastLater = phase;
             }
-
-            for (int block = forward; block < hyperPeriod; block += period)
-                load[static_cast<std::size_t>(block)] += forwardCost;
-            for (int block = inverse; block < hyperPeriod; block += period)
-                load[static_cast<std::size_t>(block)] += inverseCost;
+            const int last = chainLength - 1;
+            int phase = last;
+            for (int candidate = last + 1; candidate < period; ++candidate)
+                if (better(static_cast<std::size_t>(last * hyperPeriod + candidate),
+                           static_cast<std::size_t>(last * hyperPeriod + phase)))
+                    phase = candidate;
+            for (int t = last; t >= 0; --t)
+            {
+                levelPhases[chain[t]] = phase;
+                for (int block = phase; block < hyperPeriod; block += period)
+                {
+                    load[static_cast<std::size_t>(block)] += costs[chain[t]];
+                    largeTasks[static_cast<std::size_t>(block)] += large;
+                }
+                if (t > 0)
+                    phase = previous[static_cast<std::size_t>(t * hyperPeriod + phase)];
+            }
         }
     }
 }

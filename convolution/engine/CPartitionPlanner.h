@@ -17,9 +17,26 @@
 // and its inverse transform may each run in any block of that window. The
 // planner gives every level and channel a phase for each, so that the large
 // transforms fall into different blocks and every block's load stays even.
+// The top level's transforms, the largest, run in halves (a transform of half
+// the size on the even and one on the odd samples, CSplitTransform), each
+// half in a block of its own.
 class CPartitionPlanner
 {
 public:
+    // The tasks of a level in one period, in the order they run; a level
+    // whose transforms are not split runs only kForward and kInverse.
+    enum Task
+    {
+        kForward,      // the whole forward transform, or its even half
+        kForwardOdd,   // the odd half, and the combination of the two
+        kInverse,      // the products and the whole inverse, or its even half
+        kInverseOdd,   // the odd half of the inverse
+        kNumTasks
+    };
+    // The top level runs its transforms in halves from this level on (a
+    // period of 8 blocks, room for the four tasks of each of two channels).
+    static constexpr int kMinSplitLevel = 3;
+
     // The longest partition: its transform of 2·16384 points is the largest
     // the scratch buffers take.
     static constexpr int kMaxPartLength = 16384;
@@ -59,19 +76,27 @@ public:
     // partitions in all.
     static int GetLevelPartitions(int level, int numLevels, int numPartitions);
 
-    // Phases for every level and channel, at [level·numChannels + channel]:
-    // the forward transform of a chunk runs in the block whose counter c
-    // (1-based) has c mod 2^level == forwardPhases[...], the inverse in the
-    // first block after it (or the same) with c mod 2^level ==
-    // inversePhases[...]; both lie in 0 .. 2^level - 1, the forward first.
-    // partSizes are the layout's transform sizes, numPartitions the active
-    // partitions.
-    static void PlanPhases(const int* partSizes, int numLevels, int numPartitions, int numChannels,
-                           int* forwardPhases, int* inversePhases);
+    // True when the level runs its transforms in halves.
+    static bool IsSplitLevel(int level, int numLevels);
+
+    // Phases for every level, channel and task, at [(level·numChannels +
+    // channel)·kNumTasks + task]: a task of a chunk runs in the block whose
+    // counter c (1-based) has c mod 2^level == its phase. The phases of a
+    // level lie in 0 .. 2^level - 1 and rise in task order, each task in a
+    // block of its own when the period allows; a task the level does not run
+    // gets -1. partSizes are the layout's transform sizes, numPartitions the
+    // active partitions.
+    static void PlanPhases(const int* partSizes, int numLevels, int numPartitions, int numChannels, int* phases);
 
     // Modelled nanoseconds of a level's forward task (chunk, zero padding,
     // transform) and of its inverse task (macs multiply-accumulates of the
-    // level's size, inverse transform, overlap-add).
+    // level's size, inverse transform, overlap-add), and of the longest task
+    // of a layout with partitions up to maxPartLength.
     static double ForwardCost(int transformSize);
     static double InverseCost(int transformSize, int macs);
+    static double LargestTaskCost(int blockSize, int maxPartLength);
+    // Modelled nanoseconds of each task of a level with this transform size
+    // (costs[kNumTasks]; 0 for a task the level does not run), its inverse
+    // with `macs` multiply-accumulates.
+    static void GetTaskCosts(int transformSize, bool split, int macs, double* costs);
 };

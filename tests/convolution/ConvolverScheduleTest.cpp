@@ -36,8 +36,9 @@ std::vector<std::pair<int, int>> TopRanges(quorinIf* engine, int blockSize, int 
 
 // B = 512 with a stored impulse of 3 s at 44.1 kHz: the cost model keeps the
 // longest partition of 8·B = 4096 for this length, so the layout and the
-// spreading of the top level are those of the worked example, and the output
-// is exact.
+// shares of the top level are those of the worked example; the shares start
+// where the top level's inverse transform is scheduled, and the output is
+// exact.
 TEST(ConvolverScheduleTest, WorkedExample)
 {
     EngineHandle engine;
@@ -54,7 +55,15 @@ TEST(ConvolverScheduleTest, WorkedExample)
     std::vector<int> counts;
     for (const auto& range : TopRanges(engine.get(), 512, 16))
         counts.push_back(range.second - range.first);
-    EXPECT_EQ(counts, std::vector<int>({3, 4, 4, 4, 3, 4, 4, 4, 3, 4, 4, 4, 3, 4, 4, 4}));
+    const std::vector<int> shares = {3, 4, 4, 4, 3, 4, 4, 4};
+    bool rotated = false;
+    for (std::size_t start = 0; start < shares.size() && !rotated; ++start)
+    {
+        rotated = true;
+        for (std::size_t block = 0; block < counts.size(); ++block)
+            rotated = rotated && counts[block] == shares[(start + block) % shares.size()];
+    }
+    EXPECT_TRUE(rotated) << testing::PrintToString(counts);
 
     EngineHandle exact;
     ASSERT_EQ(exact->Initialize(44100, 2, 512), kQuorinNoError);

@@ -122,9 +122,11 @@ TEST(PartitionPlannerTest, LargestTransformFitsTheBlockPeriod)
     EXPECT_LT(Planner::ChooseMaxPartLength(32, kLength, 192000.0f), Planner::kMaxPartLength);
 }
 
-// Every phase lies in its level's period, level 0 runs at once, and with up
-// to two channels no block runs two transforms of the levels from 3 on: the
-// large transforms never fall together.
+// Every phase lies in its level's period and the tasks of a chunk run in
+// order, each in a block of its own once the period allows; level 0 runs at
+// once, the top level from level 3 on in halves; and with up to two channels
+// no block runs two tasks of the levels from 3 on: the large transforms never
+// fall together.
 TEST(PartitionPlannerTest, PhasesSeparateTheLargeTransforms)
 {
     struct Case
@@ -132,8 +134,9 @@ TEST(PartitionPlannerTest, PhasesSeparateTheLargeTransforms)
         int blockSize;
         int length;
     };
-    const Case cases[] = {{64, 2000},   {64, 20000},   {64, 200000}, {64, 2496000}, {16, 800000},
-                          {256, 96000}, {1024, 2496000}, {4096, 2496000}, {64, 60000}};
+    const Case cases[] = {{64, 2000},   {64, 20000},     {64, 200000},    {64, 2496000}, {16, 800000},
+                          {256, 96000}, {1024, 2496000}, {4096, 2496000}, {64, 60000},   {8192, 2496000}};
+    constexpr int kTasks = Planner::kNumTasks;
     for (const Case& c : cases)
     {
         const Layout layout = MakeLayout(c.blockSize, c.length);
@@ -141,39 +144,52 @@ TEST(PartitionPlannerTest, PhasesSeparateTheLargeTransforms)
         {
             SCOPED_TRACE(testing::Message() << "B " << c.blockSize << ", impulse " << c.length << ", channels "
                                             << channels << ", levels " << layout.levels);
-            const std::size_t entries = static_cast<std::size_t>(layout.levels * channels);
-            std::vector<int> forward(entries, -1);
-            std::vector<int> inverse(entries, -1);
-            Planner::PlanPhases(layout.sizes.data(), layout.levels, layout.active, channels, forward.data(),
-                                inverse.data());
+            std::vector<int> phases(static_cast<std::size_t>(layout.levels * channels * kTasks), -2);
+            Planner::PlanPhases(layout.sizes.data(), layout.levels, layout.active, channels, phases.data());
 
             const int hyperPeriod = 1 << (layout.levels - 1);
-            std::vector<int> largeTransforms(static_cast<std::size_t>(hyperPeriod), 0);
+            std::vector<int> largeTasks(static_cast<std::size_t>(hyperPeriod), 0);
             for (int level = 0; level < layout.levels; ++level)
             {
                 const int period = 1 << level;
                 const bool active = Planner::GetLevelPartitions(level, layout.levels, layout.active) > 0;
+                const bool split = level == layout.levels - 1 && level >= 3;
+                EXPECT_EQ(Planner::IsSplitLevel(level, layout.levels), split) << "level " << level;
                 for (int channel = 0; channel < channels; ++channel)
                 {
-                    const int f = forward[static_cast<std::size_t>(level * channels + channel)];
-                    const int i = inverse[static_cast<std::size_t>(level * channels + channel)];
-                    EXPECT_GE(f, 0);
-                    EXPECT_LE(f, i) << "level " << level;
-                    EXPECT_LT(i, period) << "level " << level;
+                    const int* p = &phases[static_cast<std::size_t>((level * channels + channel) * kTasks)];
+                    if (!active)
+                    {
+                        EXPECT_TRUE(std::all_of(p, p + kTasks, [](int phase) { return phase == -1; }));
+                        continue;
+                    }
+                    std::vector<int> chain = {p[Planner::kForward], p[Planner::kInverse]};
+                    if (split)
+                        chain = {p[Planner::kForward], p[Planner::kForwardOdd], p[Planner::kInverse],
+                                 p[Planner::kInverseOdd]};
+                    else
+                        EXPECT_TRUE(p[Planner::kForwardOdd] == -1 && p[Planner::kInverseOdd] == -1);
+                    for (std::size_t t = 0; t < chain.size(); ++t)
+                    {
+                        EXPECT_GE(chain[t], 0) << "level " << level;
+                        EXPECT_LT(chain[t], period) << "level " << level;
+                        if (t > 0 && period >= static_cast<int>(chain.size()))
+                        {
+                            EXPECT_LT(chain[t - 1], chain[t]) << "level " << level;
+                        }
+                    }
                     if (level == 0)
                     {
-                        EXPECT_EQ(i, 0);
+                        EXPECT_EQ(chain.back(), 0);
                     }
-                    if (level < 3 || !active)
+                    if (level < 3)
                         continue;
                     for (int block = 0; block < hyperPeriod; ++block)
-                    {
-                        const int phase = block % period;
-                        largeTransforms[static_cast<std::size_t>(block)] += (phase == f) + (phase == i);
-                    }
+                        for (int phase : chain)
+                            largeTasks[static_cast<std::size_t>(block)] += block % period == phase;
                 }
             }
-            EXPECT_LE(*std::max_element(largeTransforms.begin(), largeTransforms.end()), 1);
+            EXPECT_LE(*std::max_element(largeTasks.begin(), largeTasks.end()), 1);
         }
     }
 }

@@ -92,14 +92,6 @@ public:
     static int LastTopMacFirst(const quorinIf* engine) { return Of(engine).m_iLastTopMacFirst; }
     static int LastTopMacEnd(const quorinIf* engine) { return Of(engine).m_iLastTopMacEnd; }
     static long OutputShortfall(const quorinIf* engine) { return Of(engine).m_lOutputShortfall; }
-    static int ForwardPhase(const quorinIf* engine, int level, int channel)
-    {
-        return Of(engine).m_piForwardPhases[level * Of(engine).m_iNumChannels + channel];
-    }
-    static int InversePhase(const quorinIf* engine, int level, int channel)
-    {
-        return Of(engine).m_piInversePhases[level * Of(engine).m_iNumChannels + channel];
-    }
 
     // Samples that the layout for a stored impulse of storedLength covers.
     static int LayoutCoverage(int blockSize, int storedLength, float sampleRate)
