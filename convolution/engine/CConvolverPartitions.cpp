@@ -76,15 +76,17 @@ int CConvolver::convBuildFFTHelpTables()
     m_ppFFT = convAllocArray<CvecfFFT_If*>(static_cast<std::size_t>(m_iNumLevels));
     if (m_ppFFT == nullptr)
         return kQuorinOutOfMemory;
-    for (int level = 0; level < m_iNumLevels; ++level)
+    // A split top level runs its halves on the transforms of the level below
+    // and has none of its own (so the largest size is never planned).
+    const bool split = CPartitionPlanner::IsSplitLevel(m_iNumLevels - 1, m_iNumLevels);
+    const int numTransforms = split ? m_iNumLevels - 1 : m_iNumLevels;
+    for (int level = 0; level < numTransforms; ++level)
     {
         const int result = vecfFFTCreateInstance(m_ppFFT[level], m_piPartSizes[2 * level], 1, kvecfNoWindow);
         if (result != kQuorinNoError)
             return kQuorinOutOfMemory;
     }
-    // The top level's halves run on the transforms of the level below.
-    if (CPartitionPlanner::IsSplitLevel(m_iNumLevels - 1, m_iNumLevels) &&
-        CSplitTransform::CreateInstance(m_pSplitTransform, m_ppFFT[m_iNumLevels - 2]) != kQuorinNoError)
+    if (split && CSplitTransform::CreateInstance(m_pSplitTransform, m_ppFFT[m_iNumLevels - 2]) != kQuorinNoError)
         return kQuorinOutOfMemory;
     return kQuorinNoError;
 }
@@ -132,7 +134,17 @@ void CConvolver::convPaddedFFT(float** parts, const float* signal, int signalLen
         if (available > 0)
             std::memcpy(scratch, signal + position, static_cast<std::size_t>(available) * sizeof(float));
         vecfSetZero(scratch + available, static_cast<std::size_t>(size - available));
-        m_ppFFT[std::min(i / 2, m_iNumLevels - 1)]->vecfFFT(parts[i], scratch);
+        CvecfFFT_If* fft = m_ppFFT[std::min(i / 2, m_iNumLevels - 1)];
+        if (fft != nullptr)
+        {
+            fft->vecfFFT(parts[i], scratch);
+        }
+        else
+        {
+            // The split top level; its halves take scratch after the padded partition.
+            m_pSplitTransform->ForwardEven(parts[i], scratch, scratch + size);
+            m_pSplitTransform->ForwardOdd(parts[i], scratch, scratch + size);
+        }
         vecfRealMulC_I(parts[i], 1.0f / static_cast<float>(size), size);
         position += length;
     }
