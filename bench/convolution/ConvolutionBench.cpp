@@ -8,10 +8,14 @@
 //
 // Usage: convolution_bench [--quick] [--head N] [--blocks 64,128,...]
 //        [--ir 1,3,...] [--rates 48000,96000] [--engines ours,zita,...]
-//        [--seconds S]
+//        [--seconds S] [--repeat N]
 // --quick runs only the accuracy case and fails when ours is off by more than
 // 1e-5 of the peak; --head sets juce-nu's head (4096); the lists select the
-// cases and engines (default: all); --seconds is the timed audio per case (10).
+// cases and engines (default: all); --seconds is the timed audio per case (10);
+// --repeat measures every engine N times per case (1), the engines taking
+// turns, and prints the median CPU and the lowest longest call and 99.9th
+// percentile: a stall of the machine shows in one run, a stall of the engine
+// in every run.
 #include "BenchEngine.h"
 
 
@@ -82,6 +86,30 @@ CallLoad Summarise(std::vector<double>& calls, double blockPeriod)
     load.percentile999 = calls[rank] / blockPeriod;
     load.worst = *std::max_element(calls.begin(), calls.end()) / blockPeriod;
     return load;
+}
+
+// The median CPU and set-up time over the runs, and the lowest longest call
+// and 99.9th percentile.
+Figures Combine(std::vector<Figures> runs)
+{
+    const auto median = [&](auto field) {
+        std::vector<double> values;
+        for (const Figures& run : runs)
+            values.push_back(field(run));
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    Figures combined = runs.front();
+    combined.cpuPerSecond = median([](const Figures& f) { return f.cpuPerSecond; });
+    combined.setupSeconds = median([](const Figures& f) { return f.setupSeconds; });
+    for (const Figures& run : runs)
+    {
+        combined.wall.worst = std::min(combined.wall.worst, run.wall.worst);
+        combined.thread.worst = std::min(combined.thread.worst, run.thread.worst);
+        combined.wall.percentile999 = std::min(combined.wall.percentile999, run.wall.percentile999);
+        combined.thread.percentile999 = std::min(combined.thread.percentile999, run.thread.percentile999);
+    }
+    return combined;
 }
 
 std::vector<int> ParseList(const char* text)
@@ -332,6 +360,7 @@ int main(int argc, char** argv)
     bool quick = false;
     int head = 4096;
     double timedSeconds = kDefaultTimedSeconds;
+    int repeat = 1;
     std::vector<int> blocks = {64, 128, 256, 1024};
     std::vector<int> impulseSeconds = {1, 3, 8, 26};
     std::vector<int> rates = {48000, 96000};
@@ -354,6 +383,8 @@ int main(int argc, char** argv)
             engineList = argv[++i];
         else if (option == "--seconds" && hasValue)
             timedSeconds = std::max(0.1, std::atof(argv[++i]));
+        else if (option == "--repeat" && hasValue)
+            repeat = std::max(1, std::atoi(argv[++i]));
         else
         {
             std::fprintf(stderr, "unknown option %s\n", option.c_str());
@@ -400,14 +431,20 @@ int main(int argc, char** argv)
             {
                 char label[64];
                 std::snprintf(label, sizeof(label), "B=%d IR=%ds %s", block, seconds, RateLabel(rate).c_str());
+                // The runs take turns between the engines, so a busy spell
+                // of the machine falls on all of them alike.
+                std::vector<std::vector<Figures>> runs(factories.size());
+                for (int run = 0; run < repeat; ++run)
+                    for (std::size_t engine = 0; engine < factories.size(); ++engine)
+                        runs[engine].push_back(Measure(factories[engine], impulse, input, rate, block, timedSeconds));
                 std::vector<Figures> figures;
-                for (const EngineFactory& factory : factories)
+                for (std::size_t engine = 0; engine < factories.size(); ++engine)
                 {
-                    figures.push_back(Measure(factory, impulse, input, rate, block, timedSeconds));
+                    figures.push_back(Combine(runs[engine]));
                     const Figures& f = figures.back();
                     std::printf("case %s engine=%s cpu_per_s=%.4f worst_wall=%.3f worst_thread=%.3f "
                                 "p999_wall=%.3f p999_thread=%.3f latency=%d setup_s=%.3f audio_s=%.2f",
-                                label, factory.name, f.cpuPerSecond, f.wall.worst, f.thread.worst,
+                                label, factories[engine].name, f.cpuPerSecond, f.wall.worst, f.thread.worst,
                                 f.wall.percentile999, f.thread.percentile999, f.latency, f.setupSeconds,
                                 f.audioSeconds);
                     if (f.spectraBytes > 0)
