@@ -78,7 +78,8 @@ int CConvolver::convBuildFFTHelpTables()
         return kQuorinOutOfMemory;
     // A split top level runs its halves on the transforms of the level below
     // and has none of its own (so the largest size is never planned).
-    const bool split = CPartitionPlanner::IsSplitLevel(m_iNumLevels - 1, m_iNumLevels);
+    const int topLevel = m_iNumLevels - 1;
+    const bool split = CPartitionPlanner::IsSplitLevel(topLevel, m_iNumLevels, m_piPartSizes[2 * topLevel]);
     const int numTransforms = split ? m_iNumLevels - 1 : m_iNumLevels;
     for (int level = 0; level < numTransforms; ++level)
     {
@@ -110,7 +111,8 @@ long CConvolver::GetPartitionCoverage() const
 std::size_t CConvolver::GetTopAccumLength() const
 {
     const std::size_t topSize = static_cast<std::size_t>(m_piPartSizes[m_iNumPartitions - 1]);
-    return CPartitionPlanner::IsSplitLevel(m_iNumLevels - 1, m_iNumLevels) ? topSize + topSize / 2 : topSize;
+    const bool split = CPartitionPlanner::IsSplitLevel(m_iNumLevels - 1, m_iNumLevels, static_cast<int>(topSize));
+    return split ? topSize + topSize / 2 : topSize;
 }
 
 int CConvolver::convCountPartitions(int length) const

@@ -141,9 +141,9 @@ int CPartitionPlanner::GetLevelPartitions(int level, int numLevels, int numParti
     return level < numLevels - 1 ? std::min(beyond, 2) : beyond;
 }
 
-bool CPartitionPlanner::IsSplitLevel(int level, int numLevels)
+bool CPartitionPlanner::IsSplitLevel(int level, int numLevels, int transformSize)
 {
-    return level == numLevels - 1 && level >= kMinSplitLevel;
+    return level == numLevels - 1 && level >= kMinSplitLevel && transformSize >= kMinSplitSize;
 }
 
 double CPartitionPlanner::ForwardCost(int transformSize)
@@ -166,7 +166,8 @@ double CPartitionPlanner::LargestTaskCost(int blockSize, int maxPartLength)
     for (int level = std::max(0, numLevels - 2); level < numLevels; ++level)
     {
         double costs[kNumTasks] = {};
-        GetTaskCosts(2 * (blockSize << level), IsSplitLevel(level, numLevels), 1, costs);
+        const int size = 2 * (blockSize << level);
+        GetTaskCosts(size, IsSplitLevel(level, numLevels, size), 1, costs);
         largest = std::max(largest, *std::max_element(costs, costs + kNumTasks));
     }
     return largest;
@@ -233,7 +234,7 @@ void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numP
     {
         const int partitions = GetLevelPartitions(level, numLevels, numPartitions);
         const int period = 1 << level;
-        const bool split = IsSplitLevel(level, numLevels);
+        const bool split = IsSplitLevel(level, numLevels, partSizes[2 * level]);
         const int large = level >= kMinSplitLevel ? 1 : 0;
         double costs[kNumTasks] = {};
         GetTaskCosts(partSizes[2 * level], split, level == numLevels - 1 ? 1 : partitions, costs);

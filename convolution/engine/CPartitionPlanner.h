@@ -17,9 +17,9 @@
 // and its inverse transform may each run in any block of that window. The
 // planner gives every level and channel a phase for each, so that the large
 // transforms fall into different blocks and every block's load stays even.
-// The top level's transforms, the largest, run in halves (a transform of half
-// the size on the even and one on the odd samples, CSplitTransform), each
-// half in a block of its own.
+// The top level's transforms, the largest, run in halves once they are large
+// (a transform of half the size on the even and one on the odd samples,
+// CSplitTransform), each half in a block of its own.
 class CPartitionPlanner
 {
 public:
@@ -33,9 +33,13 @@ public:
         kInverseOdd,   // the odd half of the inverse
         kNumTasks
     };
-    // The top level runs its transforms in halves from this level on (a
-    // period of 8 blocks, room for the four tasks of each of two channels).
+    // The levels from this one on have room for one large task per block;
+    // the top level runs its transforms in halves from this level on (a
+    // period of 8 blocks, room for the four tasks of each of two channels)
+    // and from this transform size on (below it, a transform is short against
+    // any block period and the halves cost more than they save).
     static constexpr int kMinSplitLevel = 3;
+    static constexpr int kMinSplitSize = 16384;
 
     // The longest partition: its transform of 2·16384 points is the largest
     // the scratch buffers take.
@@ -76,8 +80,9 @@ public:
     // partitions in all.
     static int GetLevelPartitions(int level, int numLevels, int numPartitions);
 
-    // True when the level runs its transforms in halves.
-    static bool IsSplitLevel(int level, int numLevels);
+    // True when the level, of this transform size, runs its transforms in
+    // halves.
+    static bool IsSplitLevel(int level, int numLevels, int transformSize);
 
     // Phases for every level, channel and task, at [(level·numChannels +
     // channel)·kNumTasks + task]: a task of a chunk runs in the block whose

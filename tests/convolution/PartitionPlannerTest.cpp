@@ -124,9 +124,9 @@ TEST(PartitionPlannerTest, LargestTransformFitsTheBlockPeriod)
 
 // Every phase lies in its level's period and the tasks of a chunk run in
 // order, each in a block of its own once the period allows; level 0 runs at
-// once, the top level from level 3 on in halves; and with up to two channels
-// no block runs two tasks of the levels from 3 on: the large transforms never
-// fall together.
+// once, a top level from level 3 and 16384 points on in halves; and with up
+// to two channels no block runs two tasks of the levels from 3 on: the large
+// transforms never fall together.
 TEST(PartitionPlannerTest, PhasesSeparateTheLargeTransforms)
 {
     struct Case
@@ -153,8 +153,9 @@ TEST(PartitionPlannerTest, PhasesSeparateTheLargeTransforms)
             {
                 const int period = 1 << level;
                 const bool active = Planner::GetLevelPartitions(level, layout.levels, layout.active) > 0;
-                const bool split = level == layout.levels - 1 && level >= 3;
-                EXPECT_EQ(Planner::IsSplitLevel(level, layout.levels), split) << "level " << level;
+                const int size = layout.sizes[static_cast<std::size_t>(2 * level)];
+                const bool split = level == layout.levels - 1 && level >= 3 && size >= 16384;
+                EXPECT_EQ(Planner::IsSplitLevel(level, layout.levels, size), split) << "level " << level;
                 for (int channel = 0; channel < channels; ++channel)
                 {
                     const int* p = &phases[static_cast<std::size_t>((level * channels + channel) * kTasks)];
