@@ -308,8 +308,15 @@ void CConvolver::AddToOutput(int channel, int offset, const float* samples, int 
             vecfRealAdd_I(accumulator, samples + first, count - first);
         return;
     }
-    for (int n = 0, at = start; n < count; ++n, at = (at + stride) & mask)
-        accumulator[at] += samples[n];
+    // Every second sample: the run up to the end of the ring, then the rest
+    // from its start.
+    const int beforeEnd = std::min(count, (mask + 1 - start + stride - 1) / stride);
+    float* at = accumulator + start;
+    for (int n = 0; n < beforeEnd; ++n)
+        at[n * stride] += samples[n];
+    at = accumulator + ((start + beforeEnd * stride) & mask);
+    for (int n = beforeEnd; n < count; ++n)
+        at[(n - beforeEnd) * stride] += samples[n];
 }
 
 int CConvolver::GetDryDelay() const
