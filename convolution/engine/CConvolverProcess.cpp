@@ -181,10 +181,11 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
         const int size = m_piPartSizes[2 * level];
         const int half = size / 2;
         float* slot = slots[2 * level + m_piFrameSlots[index]];
+        const bool split = level == topLevel && m_pSplitTransform != nullptr;
         if (residue == phases[Planner::kForward])
         {
             ReadChunk(channel, chunk, half, residue, preDelay);
-            if (level == topLevel && m_pSplitTransform != nullptr)
+            if (split)
             {
                 m_pSplitTransform->ForwardEven(slot, chunk, halfChunk);
             }
@@ -199,10 +200,14 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
             ReadChunk(channel, chunk, half, residue, preDelay);
             m_pSplitTransform->ForwardOdd(slot, chunk, halfChunk);
         }
+        // The top level's newest product joins its accumulator while the
+        // new spectrum is still in the cache.
+        if (level == topLevel && residue == phases[split ? Planner::kForwardOdd : Planner::kForward])
+            vecfCompMac_I(topAccum, slot, parts[2 * level], half);
     }
 
     // The older top partitions, a share per block over the period that ends
-    // with the top level's inverse transform; the newest one joins there.
+    // with the top level's inverse transform.
     const int topPartitions = Planner::GetLevelPartitions(topLevel, numLevels, numPartitions);
     m_iLastTopMacFirst = 0;
     m_iLastTopMacEnd = 0;
@@ -252,7 +257,6 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
             const int slot = m_piFrameSlots[index];
             if (level == topLevel)
             {
-                vecfCompMac_I(topAccum, slots[first + slot], parts[first], half);
                 m_piFrameSlots[index] = slot + 1 < m_iNumPartitions - first ? slot + 1 : 0;
                 if (m_pSplitTransform != nullptr)
                 {

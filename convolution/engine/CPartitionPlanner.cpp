@@ -163,11 +163,17 @@ double CPartitionPlanner::LargestTaskCost(int blockSize, int maxPartLength)
 {
     const int numLevels = Log2(maxPartLength / blockSize) + 1;
     double largest = 0.0;
+    // The top level (its newest product after its forward transform) and
+    // the level below it (both products before its inverse).
     for (int level = std::max(0, numLevels - 2); level < numLevels; ++level)
     {
         double costs[kNumTasks] = {};
         const int size = 2 * (blockSize << level);
-        GetTaskCosts(size, IsSplitLevel(level, numLevels, size), 1, costs);
+        const bool top = level == numLevels - 1;
+        const bool split = IsSplitLevel(level, numLevels, size);
+        GetTaskCosts(size, split, top ? 0 : 2, costs);
+        if (top)
+            costs[split ? kForwardOdd : kForward] += MacCost(size / 2);
         largest = std::max(largest, *std::max_element(costs, costs + kNumTasks));
     }
     return largest;
@@ -184,8 +190,8 @@ void CPartitionPlanner::GetTaskCosts(int transformSize, bool split, int macs, do
         return;
     }
     // Each half: a transform of half the size on a quarter of the points;
-    // the odd forward half adds the combination, the even inverse half the
-    // products and the split of the spectrum.
+    // the odd forward half adds the combination, the even inverse half its
+    // `macs` products and the split of the spectrum.
     const int half = transformSize / 2;
     costs[kForward] = TransformCost(half) + kVectorNsPerFloat * 2.0 * transformSize;
     costs[kForwardOdd] = TransformCost(half) + kVectorNsPerFloat * 4.0 * transformSize;
@@ -237,7 +243,12 @@ void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numP
         const bool split = IsSplitLevel(level, numLevels, partSizes[2 * level]);
         const int large = level >= kMinSplitLevel ? 1 : 0;
         double costs[kNumTasks] = {};
-        GetTaskCosts(partSizes[2 * level], split, level == numLevels - 1 ? 1 : partitions, costs);
+        const bool top = level == numLevels - 1;
+        GetTaskCosts(partSizes[2 * level], split, top ? 0 : partitions, costs);
+        // The top level multiplies its newest partition right after the
+        // forward transform.
+        if (top)
+            costs[split ? kForwardOdd : kForward] += MacCost(partSizes[2 * level] / 2);
         int chain[kNumTasks] = {kForward, kInverse};
         int chainLength = 2;
         if (split)
