@@ -311,9 +311,11 @@ void CConvolver::FreeIRBlockBuffers()
     convFree(m_piPartSizes);
     convFree(m_piPhases);
     convFree(m_piFrameSlots);
+    convFree(m_piTopShares);
     m_piPartSizes = nullptr;
     m_piPhases = nullptr;
     m_piFrameSlots = nullptr;
+    m_piTopShares = nullptr;
     m_iNumLevels = 1;
     m_iNumPartitions = 0;
     m_iSpectraLength = 0;

@@ -297,6 +297,10 @@ private:
     int* m_piPhases = nullptr;
     // The top level's transforms in halves, when the planner splits them.
     CSplitTransform* m_pSplitTransform = nullptr;
+    // Per channel, where each block of the top period starts multiplying
+    // the older top partitions, at [channel · (top period + 1) + position
+    // after the channel's top inverse transform] (CPartitionPlanner).
+    int* m_piTopShares = nullptr;
     // Per level and channel, the input-spectrum slot (within the level) of
     // the chunk whose inverse transform is next: the level's slots form a
     // ring, so nothing is moved.

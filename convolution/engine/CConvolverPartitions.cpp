@@ -37,7 +37,9 @@ int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
     const std::size_t scheduleLength = static_cast<std::size_t>(levels) * static_cast<std::size_t>(m_iNumChannels);
     m_piPhases = convAllocArray<int>(scheduleLength * CPartitionPlanner::kNumTasks);
     m_piFrameSlots = convAllocArray<int>(scheduleLength);
-    if (m_piPartSizes == nullptr || m_piPhases == nullptr || m_piFrameSlots == nullptr)
+    const std::size_t topPeriod = std::size_t{1} << (levels - 1);
+    m_piTopShares = convAllocArray<int>((topPeriod + 1) * static_cast<std::size_t>(m_iNumChannels));
+    if (m_piPartSizes == nullptr || m_piPhases == nullptr || m_piFrameSlots == nullptr || m_piTopShares == nullptr)
         return kQuorinOutOfMemory;
     CPartitionPlanner::FillPartSizes(blockSize, m_iMaxPartLength, count, m_piPartSizes);
     m_iNumPartitions = count;
@@ -208,6 +210,8 @@ int CConvolver::PublishProcessedImpulse(const float* const* impulse, int length)
     m_iProcessedLength = processedLength;
     m_iNumPendingPartitions = numPartitions;
     CPartitionPlanner::PlanPhases(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piPhases);
+    CPartitionPlanner::PlanTopShares(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piPhases,
+                                     m_piTopShares);
 
     ComputeTargetGain(impulse, processedLength);
 

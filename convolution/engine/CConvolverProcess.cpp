@@ -19,11 +19,6 @@ namespace
 // call and snaps to it once this close.
 constexpr float kGainRampCoefficient = 0.9f;
 constexpr float kGainSnapDistance = 0.01f;
-
-float RoundToNearest(float x)
-{
-    return std::floor(x + 0.5f);
-}
 } // namespace
 
 int CConvolver::Process(const float** input, float** output, int numSamples)
@@ -206,8 +201,8 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
             vecfCompMac_I(topAccum, slot, parts[2 * level], half);
     }
 
-    // The older top partitions, a share per block over the period that ends
-    // with the top level's inverse transform.
+    // The older top partitions, shared out over the period that ends with
+    // the top level's inverse transform, most to the least loaded blocks.
     const int topPartitions = Planner::GetLevelPartitions(topLevel, numLevels, numPartitions);
     m_iLastTopMacFirst = 0;
     m_iLastTopMacEnd = 0;
@@ -217,10 +212,9 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
         const int period = 1 << topLevel;
         const int inversePhase = m_piPhases[topIndex * Planner::kNumTasks + Planner::kInverse];
         const int position = (blockCounter - 1 - inversePhase) & (period - 1);
-        const float share = static_cast<float>(topPartitions - 1) / static_cast<float>(period);
-        const int first = 1 + static_cast<int>(RoundToNearest(static_cast<float>(position) * share));
-        const int end =
-            std::min(1 + static_cast<int>(RoundToNearest(static_cast<float>(position + 1) * share)), topPartitions);
+        const int* shares = m_piTopShares + channel * (period + 1);
+        const int first = shares[position];
+        const int end = shares[position + 1];
         const int topFirst = 2 * topLevel;
         const int numSlots = m_iNumPartitions - topFirst;
         const int half = m_piPartSizes[topFirst] / 2;

@@ -243,12 +243,7 @@ void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numP
         const bool split = IsSplitLevel(level, numLevels, partSizes[2 * level]);
         const int large = level >= kMinSplitLevel ? 1 : 0;
         double costs[kNumTasks] = {};
-        const bool top = level == numLevels - 1;
-        GetTaskCosts(partSizes[2 * level], split, top ? 0 : partitions, costs);
-        // The top level multiplies its newest partition right after the
-        // forward transform.
-        if (top)
-            costs[split ? kForwardOdd : kForward] += MacCost(partSizes[2 * level] / 2);
+        GetLevelTaskCosts(partSizes, level, numLevels, numPartitions, costs);
         int chain[kNumTasks] = {kForward, kInverse};
         int chainLength = 2;
         if (split)
@@ -335,5 +330,99 @@ void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numP
                     phase = previous[static_cast<std::size_t>(t * hyperPeriod + phase)];
             }
         }
+    }
+}
+
+void CPartitionPlanner::GetLevelTaskCosts(const int* partSizes, int level, int numLevels, int numPartitions,
+                                          double* costs)
+{
+    const int size = partSizes[2 * level];
+    const bool top = level == numLevels - 1;
+    const bool split = IsSplitLevel(level, numLevels, size);
+    GetTaskCosts(size, split, top ? 0 : GetLevelPartitions(level, numLevels, numPartitions), costs);
+    // The top level multiplies its newest partition right after the forward
+    // transform.
+    if (top)
+        costs[split ? kForwardOdd : kForward] += MacCost(size / 2);
+}
+
+double CPartitionPlanner::TopMacCost(const int* partSizes, int numLevels)
+{
+    return MacCost(partSizes[2 * (numLevels - 1)] / 2);
+}
+
+void CPartitionPlanner::GetBlockLoads(const int* partSizes, int numLevels, int numPartitions, int numChannels,
+                                      const int* phases, const int* starts, double* loads)
+{
+    const int topLevel = numLevels - 1;
+    const int period = 1 << topLevel;
+    std::fill(loads, loads + period, 0.0);
+    for (int level = 0; level < numLevels; ++level)
+    {
+        if (GetLevelPartitions(level, numLevels, numPartitions) == 0)
+            break;
+        double costs[kNumTasks] = {};
+        GetLevelTaskCosts(partSizes, level, numLevels, numPartitions, costs);
+        const int levelPeriod = 1 << level;
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const int* levelPhases = phases + (level * numChannels + channel) * kNumTasks;
+            for (int task = 0; task < kNumTasks; ++task)
+                if (levelPhases[task] >= 0)
+                    for (int block = levelPhases[task]; block < period; block += levelPeriod)
+                        loads[block] += costs[task];
+        }
+    }
+
+    if (starts == nullptr || GetLevelPartitions(topLevel, numLevels, numPartitions) < 2)
+        return;
+    const double macCost = TopMacCost(partSizes, numLevels);
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const int* channelStarts = starts + channel * (period + 1);
+        const int inversePhase = phases[(topLevel * numChannels + channel) * kNumTasks + kInverse];
+        for (int position = 0; position < period; ++position)
+        {
+            const int block = (position + 1 + inversePhase) & (period - 1);
+            loads[block] += macCost * (channelStarts[position + 1] - channelStarts[position]);
+        }
+    }
+}
+
+void CPartitionPlanner::PlanTopShares(const int* partSizes, int numLevels, int numPartitions, int numChannels,
+                                      const int* phases, int* starts)
+{
+    const int topLevel = numLevels - 1;
+    const int period = 1 << topLevel;
+    const int older = std::max(GetLevelPartitions(topLevel, numLevels, numPartitions) - 1, 0);
+    std::vector<double> loads(static_cast<std::size_t>(period), 0.0);
+    GetBlockLoads(partSizes, numLevels, numPartitions, numChannels, phases, nullptr, loads.data());
+    const double macCost = TopMacCost(partSizes, numLevels);
+
+    // One partition at a time into the least loaded block, the earliest of
+    // equals: the lightest blocks fill up until they reach the next ones.
+    // Channel by channel, on the loads the channels before left.
+    std::vector<int> counts(static_cast<std::size_t>(period), 0);
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const int inversePhase = phases[(topLevel * numChannels + channel) * kNumTasks + kInverse];
+        std::fill(counts.begin(), counts.end(), 0);
+        for (int placed = 0; placed < older; ++placed)
+        {
+            int lightest = 0;
+            for (int position = 1; position < period; ++position)
+            {
+                const int block = (position + 1 + inversePhase) & (period - 1);
+                const int best = (lightest + 1 + inversePhase) & (period - 1);
+                if (loads[static_cast<std::size_t>(block)] < loads[static_cast<std::size_t>(best)])
+                    lightest = position;
+            }
+            ++counts[static_cast<std::size_t>(lightest)];
+            loads[static_cast<std::size_t>((lightest + 1 + inversePhase) & (period - 1))] += macCost;
+        }
+        int* channelStarts = starts + channel * (period + 1);
+        channelStarts[0] = 1;
+        for (int position = 0; position < period; ++position)
+            channelStarts[position + 1] = channelStarts[position] + counts[static_cast<std::size_t>(position)];
     }
 }

@@ -19,7 +19,9 @@
 // transforms fall into different blocks and every block's load stays even.
 // The top level's transforms, the largest, run in halves once they are large
 // (a transform of half the size on the even and one on the odd samples,
-// CSplitTransform), each half in a block of its own.
+// CSplitTransform), each half in a block of its own. The products of the
+// older top partitions, which may run in any block of the top period, then
+// go to the blocks that the transforms leave least loaded.
 class CPartitionPlanner
 {
 public:
@@ -93,6 +95,23 @@ public:
     // active partitions.
     static void PlanPhases(const int* partSizes, int numLevels, int numPartitions, int numChannels, int* phases);
 
+    // Which blocks of the top period multiply the older top partitions, per
+    // channel at [channel · (period + 1) + position], period = 2^(numLevels
+    // - 1): the block `position` blocks after the channel's top inverse
+    // transform multiplies partitions starts[position] up to, not including,
+    // starts[position + 1] of the level (1 up to its active count). Each
+    // partition goes to the block that the phases and the partitions placed
+    // before leave least loaded, so the blocks of the large transforms take
+    // few of them or none.
+    static void PlanTopShares(const int* partSizes, int numLevels, int numPartitions, int numChannels,
+                              const int* phases, int* starts);
+
+    // Modelled nanoseconds of every block of the top period for these
+    // phases and shares (loads[2^(numLevels - 1)], by block counter modulo
+    // the period); starts may be null for the transforms alone.
+    static void GetBlockLoads(const int* partSizes, int numLevels, int numPartitions, int numChannels,
+                              const int* phases, const int* starts, double* loads);
+
     // Modelled nanoseconds of a level's forward task (chunk, zero padding,
     // transform) and of its inverse task (macs multiply-accumulates of the
     // level's size, inverse transform, overlap-add), and of the longest task
@@ -104,4 +123,9 @@ public:
     // (costs[kNumTasks]; 0 for a task the level does not run), its inverse
     // with `macs` multiply-accumulates.
     static void GetTaskCosts(int transformSize, bool split, int macs, double* costs);
+    // The task costs of a level of the layout (GetTaskCosts), the top
+    // level's forward including its newest product.
+    static void GetLevelTaskCosts(const int* partSizes, int level, int numLevels, int numPartitions, double* costs);
+    // Modelled nanoseconds of one top-level multiply-accumulate.
+    static double TopMacCost(const int* partSizes, int numLevels);
 };

@@ -35,10 +35,10 @@ std::vector<std::pair<int, int>> TopRanges(quorinIf* engine, int blockSize, int 
 } // namespace
 
 // B = 512 with a stored impulse of 3 s at 44.1 kHz: the cost model keeps the
-// longest partition of 8·B = 4096 for this length, so the layout and the
-// shares of the top level are those of the worked example; the shares start
-// where the top level's inverse transform is scheduled, and the output is
-// exact.
+// longest partition of 8·B = 4096 for this length, so the layout is that of
+// the worked example, and the output is exact. The 30 older top partitions
+// are taken once per period of 8 blocks, though no longer 3, 4, 4, 4, 3, 4,
+// 4, 4 at a time: the blocks that run the top level's transforms take fewer.
 TEST(ConvolverScheduleTest, WorkedExample)
 {
     EngineHandle engine;
@@ -52,18 +52,12 @@ TEST(ConvolverScheduleTest, WorkedExample)
         EXPECT_EQ(Access::PartSize(engine.get(), i), sizes[i]) << i;
     EXPECT_EQ(Access::PartSize(engine.get(), 52), 8192);
 
-    std::vector<int> counts;
-    for (const auto& range : TopRanges(engine.get(), 512, 16))
-        counts.push_back(range.second - range.first);
-    const std::vector<int> shares = {3, 4, 4, 4, 3, 4, 4, 4};
-    bool rotated = false;
-    for (std::size_t start = 0; start < shares.size() && !rotated; ++start)
-    {
-        rotated = true;
-        for (std::size_t block = 0; block < counts.size(); ++block)
-            rotated = rotated && counts[block] == shares[(start + block) % shares.size()];
-    }
-    EXPECT_TRUE(rotated) << testing::PrintToString(counts);
+    std::vector<int> uses(53, 0);
+    for (const auto& range : TopRanges(engine.get(), 512, 8))
+        for (int i = range.first; i < range.second; ++i)
+            ++uses[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 53; ++i)
+        EXPECT_EQ(uses[static_cast<std::size_t>(i)], i > 6 && i < 37 ? 1 : 0) << "partition " << i;
 
     EngineHandle exact;
     ASSERT_EQ(exact->Initialize(44100, 2, 512), kQuorinNoError);
@@ -78,8 +72,10 @@ TEST(ConvolverScheduleTest, WorkedExample)
         EXPECT_LT(RelativeConvolutionError(output[channel], input[channel], impulse[channel], 512), 1e-5);
 }
 
-// Each block takes its share f of the older top partitions, give or take
-// one, and every period uses each of them exactly once.
+// Every period uses each of the older top partitions exactly once, each
+// block taking up where the one before left off; a block takes at most
+// twice its even share f, rounded up, plus two (the lighter blocks take more
+// so that those of the large transforms take fewer).
 TEST(ConvolverScheduleTest, TopPartitionsAreSpreadOverThePeriod)
 {
     struct Case
@@ -115,10 +111,15 @@ TEST(ConvolverScheduleTest, TopPartitionsAreSpreadOverThePeriod)
             std::vector<int> uses(static_cast<std::size_t>(n + 1), 0);
             for (int block = 0; block < period; ++block)
             {
-                const auto& range = ranges[static_cast<std::size_t>(p * period + block)];
+                const std::size_t at = static_cast<std::size_t>(p * period + block);
+                const auto& range = ranges[at];
                 const int count = range.second - range.first;
-                EXPECT_GE(count, std::floor(f) - 1) << "block " << block;
-                EXPECT_LE(count, std::ceil(f)) << "block " << block;
+                EXPECT_GE(count, 0) << "block " << block;
+                EXPECT_LE(count, 2 * std::ceil(f) + 2) << "block " << block;
+                if (at > 0 && numTop > 1 && range.first != 2 * top + 1)
+                {
+                    EXPECT_EQ(range.first, ranges[at - 1].second) << "block " << block;
+                }
                 for (int i = range.first; i < range.second; ++i)
                     ++uses[static_cast<std::size_t>(std::min(i, n))];
             }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using Planner = CPartitionPlanner;
@@ -191,6 +192,85 @@ TEST(PartitionPlannerTest, PhasesSeparateTheLargeTransforms)
                 }
             }
             EXPECT_LE(*std::max_element(largeTasks.begin(), largeTasks.end()), 1);
+        }
+    }
+}
+
+// The older top partitions are shared out so that, in the model, the
+// busiest block is no busier than with even shares (round(p·f) at the p-th
+// block), and less busy with two channels; every partition is taken once per
+// period and channel, and the block busiest with transforms takes no more
+// of them than the least busy one.
+TEST(PartitionPlannerTest, TopSharesLightenTheBusiestBlock)
+{
+    struct Case
+    {
+        int blockSize;
+        int length;
+    };
+    const Case cases[] = {{64, 2496000}, {64, 768000}, {128, 2496000}, {256, 1248000}, {512, 132300},
+                          {16, 800000},  {1024, 2496000}, {8, 505},   {16384, 2496000}};
+    constexpr int kTasks = Planner::kNumTasks;
+    for (const Case& c : cases)
+    {
+        const Layout layout = MakeLayout(c.blockSize, c.length);
+        const int topLevel = layout.levels - 1;
+        const int period = 1 << topLevel;
+        const int older = Planner::GetLevelPartitions(topLevel, layout.levels, layout.active) - 1;
+        for (int channels = 1; channels <= 2; ++channels)
+        {
+            SCOPED_TRACE(testing::Message() << "B " << c.blockSize << ", impulse " << c.length << ", channels "
+                                            << channels << ", levels " << layout.levels);
+            std::vector<int> phases(static_cast<std::size_t>(layout.levels * channels * kTasks));
+            Planner::PlanPhases(layout.sizes.data(), layout.levels, layout.active, channels, phases.data());
+            std::vector<int> starts(static_cast<std::size_t>(channels * (period + 1)), -1);
+            Planner::PlanTopShares(layout.sizes.data(), layout.levels, layout.active, channels, phases.data(),
+                                   starts.data());
+
+            std::vector<int> even(starts.size());
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                const int* s = &starts[static_cast<std::size_t>(channel * (period + 1))];
+                EXPECT_EQ(s[0], 1);
+                EXPECT_EQ(s[period], std::max(older, 0) + 1);
+                for (int p = 0; p < period; ++p)
+                    EXPECT_LE(s[p], s[p + 1]) << "position " << p;
+                for (int p = 0; p <= period; ++p)
+                    even[static_cast<std::size_t>(channel * (period + 1) + p)] =
+                        1 + static_cast<int>(std::floor(static_cast<double>(p) * older / period + 0.5));
+            }
+            if (older < 1)
+                continue;
+
+            std::vector<double> planned(static_cast<std::size_t>(period));
+            std::vector<double> evenLoads(static_cast<std::size_t>(period));
+            std::vector<double> transforms(static_cast<std::size_t>(period));
+            Planner::GetBlockLoads(layout.sizes.data(), layout.levels, layout.active, channels, phases.data(),
+                                   starts.data(), planned.data());
+            Planner::GetBlockLoads(layout.sizes.data(), layout.levels, layout.active, channels, phases.data(),
+                                   even.data(), evenLoads.data());
+            Planner::GetBlockLoads(layout.sizes.data(), layout.levels, layout.active, channels, phases.data(),
+                                   nullptr, transforms.data());
+            const double plannedPeak = *std::max_element(planned.begin(), planned.end());
+            const double evenPeak = *std::max_element(evenLoads.begin(), evenLoads.end());
+            EXPECT_LE(plannedPeak, evenPeak * (1.0 + 1e-9));
+            // Two channels' large transforms in a period of several blocks
+            // always leave lighter blocks to take the partitions.
+            if (channels == 2 && period >= 8)
+            {
+                EXPECT_LT(plannedPeak, evenPeak);
+            }
+
+            // The partitions each block takes, over all channels, against
+            // the transforms' load: the busiest block by transforms takes no
+            // more than the least busy one.
+            const auto busiest = std::max_element(transforms.begin(), transforms.end()) - transforms.begin();
+            const auto idlest = std::min_element(transforms.begin(), transforms.end()) - transforms.begin();
+            const double mac = Planner::TopMacCost(layout.sizes.data(), layout.levels);
+            const auto taken = [&](std::ptrdiff_t block) {
+                return (planned[static_cast<std::size_t>(block)] - transforms[static_cast<std::size_t>(block)]) / mac;
+            };
+            EXPECT_LE(taken(busiest), taken(idlest) + 1e-6);
         }
     }
 }
