@@ -3,14 +3,14 @@
 // percentile call (wall clock and the calling thread's CPU clock, over the
 // block period), the latency, the set-up time and our spectra memory; then
 // ours against the cheaper of zita and juce-nu per case, their geometric mean
-// and the worst case, and everyone's accuracy against a double-precision
-// reference.
+// and the worst case; and the accuracy against a double-precision reference:
+// everyone's with a 1 s impulse, ours in every case of the run.
 //
 // Usage: convolution_bench [--quick] [--head N] [--blocks 64,128,...]
 //        [--ir 1,3,...] [--rates 48000,96000] [--engines ours,zita,...]
 //        [--seconds S] [--repeat N]
-// --quick runs only the accuracy case and fails when ours is off by more than
-// 1e-5 of the peak; --head sets juce-nu's head (4096); the lists select the
+// --quick runs only the 1 s accuracy cases; the run fails when ours is off by
+// more than 1e-5 of the peak in any case; --head sets juce-nu's head (4096); the lists select the
 // cases and engines (default: all); --seconds is the timed audio per case (10);
 // --repeat measures every engine N times per case (1), the engines taking
 // turns, and prints the median CPU and the lowest longest call and 99.9th
@@ -304,15 +304,23 @@ std::vector<double> ReferenceConvolution(const std::vector<float>& x, const std:
     return result;
 }
 
+// Ours' largest error over the cases checked so far, and where.
+struct Accuracy
+{
+    double worst = 0.0;
+    std::string worstCase = "none";
+    int cases = 0;
+};
+
 // Largest error of each engine against the reference, aligned by its
 // latency and divided by the reference's peak, for an impulse of
-// impulseSeconds and a longer input, so every partition of the impulse takes
-// part. True when ours is within bounds.
-bool RunAccuracy(const std::vector<EngineFactory>& factories, int impulseSeconds, const std::vector<int>& blocks)
+// impulseSeconds at `rate` and a longer input, so every partition of the
+// impulse takes part. Ours' errors go into `accuracy`.
+void RunAccuracy(const std::vector<EngineFactory>& factories, int impulseSeconds, const std::vector<int>& blocks,
+                 int rate, Accuracy& accuracy)
 {
-    constexpr int kRate = 48000;
-    const BenchSignal impulse = DecayingNoise(impulseSeconds * kRate);
-    const BenchSignal input = WhiteNoise((impulseSeconds + 1) * kRate);
+    const BenchSignal impulse = DecayingNoise(impulseSeconds * rate);
+    const BenchSignal input = WhiteNoise((impulseSeconds + 1) * rate);
     std::vector<std::vector<double>> reference;
     double peak = 0.0;
     for (int channel = 0; channel < 2; ++channel)
@@ -322,12 +330,11 @@ bool RunAccuracy(const std::vector<EngineFactory>& factories, int impulseSeconds
             peak = std::max(peak, std::fabs(y));
     }
 
-    bool oursWithinBounds = true;
     for (int block : blocks)
     {
         for (const EngineFactory& factory : factories)
         {
-            std::unique_ptr<BenchEngine> engine = factory.create(impulse, kRate, block);
+            std::unique_ptr<BenchEngine> engine = factory.create(impulse, rate, block);
             const int latency = engine->GetLatency();
             BlockFeeder feeder(input, block);
             const long numBlocks = static_cast<long>(input[0].size()) / block;
@@ -344,14 +351,22 @@ bool RunAccuracy(const std::vector<EngineFactory>& factories, int impulseSeconds
                     }
             }
             const double error = worst / peak;
-            std::printf("maxerr %s B=%d IR=%ds %s: %.3g\n", factory.name, block, impulseSeconds,
-                        RateLabel(kRate).c_str(), error);
+            char label[64];
+            std::snprintf(label, sizeof(label), "B=%d IR=%ds %s", block, impulseSeconds, RateLabel(rate).c_str());
+            std::printf("maxerr %s %s: %.3g\n", factory.name, label, error);
             std::fflush(stdout);
-            if (std::strcmp(factory.name, "ours") == 0 && !(error <= kMaxAccuracyError))
-                oursWithinBounds = false;
+            if (std::strcmp(factory.name, "ours") == 0)
+            {
+                ++accuracy.cases;
+                // A NaN counts as the worst.
+                if (!(error <= accuracy.worst))
+                {
+                    accuracy.worst = error;
+                    accuracy.worstCase = label;
+                }
+            }
         }
     }
-    return oursWithinBounds;
 }
 } // namespace
 
@@ -406,12 +421,18 @@ int main(int argc, char** argv)
         if (("," + engineList + ",").find("," + std::string(allFactories[i].name) + ",") != std::string::npos)
             factories.push_back(allFactories[i]);
 
-    bool accurate = RunAccuracy(factories, 1, {64, 256, 1024});
+    Accuracy accuracy;
+    RunAccuracy(factories, 1, {64, 256, 1024}, 48000, accuracy);
     if (quick)
-        return accurate ? 0 : 1;
-    // A long impulse reaches the largest partitions; ours only, the peers are
-    // slow or exact by construction there.
-    accurate = RunAccuracy({factories[0]}, 8, blocks) && accurate;
+        return accuracy.worst <= kMaxAccuracyError ? 0 : 1;
+    // Ours in every case of the run, the longest impulses reaching the
+    // largest partitions; the peers are exact by construction there.
+    for (int rate : rates)
+        for (int seconds : impulseSeconds)
+            RunAccuracy({factories[0]}, seconds, blocks, rate, accuracy);
+    std::printf("maxerr ours worst: %.3g (%s) over %d cases\n", accuracy.worst, accuracy.worstCase.c_str(),
+                accuracy.cases);
+    const bool accurate = accuracy.worst <= kMaxAccuracyError;
 
     std::printf("load average at start: %s\n", LoadAverage().c_str());
     std::vector<std::string> ratioLines;
