@@ -1,7 +1,7 @@
 // Drives the processor the host loads, mode by mode, and prints one table:
 //  - load: CPU seconds per second of audio on the audio thread and for the
 //    whole process (the loader thread included), and the worst block's wall
-//    time as a fraction of the block period;
+//    time and audio-thread CPU time as fractions of the block period;
 //  - mode change: for each convolution mode, the time from the change (made
 //    as host automation, between two real-time paced blocks) to the first
 //    output sample that carries the new impulse: the end of the loader's
@@ -105,7 +105,8 @@ struct Load
 {
     double audioThreadCpu = 0.0;
     double processCpu = 0.0;
-    double worstBlock = 0.0;
+    double worstBlock = 0.0;        // wall clock
+    double worstBlockThread = 0.0;  // the audio thread's CPU clock
 };
 
 Load measureLoad (Instance& instance, int blockSize, double seconds)
@@ -122,10 +123,13 @@ Load measureLoad (Instance& instance, int blockSize, double seconds)
     for (int64_t b = 0; b < blocks; ++b)
     {
         fillNoise (buffer, random); // outside the timed call
+        const double threadBefore = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
         instance.processor.processBlock (buffer, midi);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
         load.worstBlock = std::max (load.worstBlock, wall.count() / period);
+        load.worstBlockThread = std::max (load.worstBlockThread,
+                                          (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadBefore) / period);
     }
     const double audioSeconds = static_cast<double> (blocks) * period;
 
@@ -203,7 +207,7 @@ int main (int argc, char** argv)
     std::printf ("CPU: %s\nBuild: %s\nStereo white noise, %.1f s per mode, block size and rate\n\n",
                  cpuModel().c_str(), HALCYRA_BUILD_TYPE, seconds);
     std::printf ("| mode | rate | block | audio thread cpu/s | process cpu/s | worst block / period "
-                 "| mode change (ms) |\n");
+                 "(thread cpu) | mode change (ms) |\n");
     std::printf ("|---|---|---|---|---|---|---|\n");
 
     for (int rate : rates)
@@ -223,9 +227,9 @@ int main (int argc, char** argv)
                 const auto changeText = mode < 2 ? std::string ("-")
                                         : change < 0.0 ? std::string ("no pass")
                                                        : std::to_string (static_cast<int> (change * 1000.0 + 0.5));
-                std::printf ("| %s | %d | %d | %.4f | %.4f | %.3f | %s |\n",
-                             halcyra::kNuvraImpulses[mode].toRawUTF8(), rate, blockSize,
-                             load.audioThreadCpu, load.processCpu, load.worstBlock, changeText.c_str());
+                std::printf ("| %s | %d | %d | %.4f | %.4f | %.3f (%.3f) | %s |\n",
+                             halcyra::kNuvraImpulses[mode].toRawUTF8(), rate, blockSize, load.audioThreadCpu,
+                             load.processCpu, load.worstBlock, load.worstBlockThread, changeText.c_str());
                 std::fflush (stdout);
             }
         }
