@@ -1,7 +1,8 @@
 // Drives the processor the host loads, mode by mode, and prints one table:
 //  - load: CPU seconds per second of audio on the audio thread and for the
 //    whole process (the loader thread included), and the worst block's wall
-//    time and audio-thread CPU time as fractions of the block period;
+//    time and audio-thread CPU time, and the 99.9th percentile block's
+//    audio-thread CPU time, as fractions of the block period;
 //  - mode change: for each convolution mode, the time from the change (made
 //    as host automation, between two real-time paced blocks) to the first
 //    output sample that carries the new impulse: the end of the loader's
@@ -20,6 +21,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +109,7 @@ struct Load
     double processCpu = 0.0;
     double worstBlock = 0.0;        // wall clock
     double worstBlockThread = 0.0;  // the audio thread's CPU clock
+    double percentileBlockThread = 0.0;  // 99.9th percentile, the audio thread's CPU clock
 };
 
 Load measureLoad (Instance& instance, int blockSize, double seconds)
@@ -118,6 +121,8 @@ Load measureLoad (Instance& instance, int blockSize, double seconds)
     const auto blocks = static_cast<int64_t> (seconds * instance.sampleRate / blockSize);
 
     Load load;
+    std::vector<double> threadTimes;
+    threadTimes.reserve (static_cast<size_t> (blocks));
     const double threadStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
     const double processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
     for (int64_t b = 0; b < blocks; ++b)
@@ -128,8 +133,8 @@ Load measureLoad (Instance& instance, int blockSize, double seconds)
         instance.processor.processBlock (buffer, midi);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
         load.worstBlock = std::max (load.worstBlock, wall.count() / period);
-        load.worstBlockThread = std::max (load.worstBlockThread,
-                                          (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadBefore) / period);
+        threadTimes.push_back ((cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadBefore) / period);
+        load.worstBlockThread = std::max (load.worstBlockThread, threadTimes.back());
     }
     const double audioSeconds = static_cast<double> (blocks) * period;
 
@@ -137,6 +142,12 @@ Load measureLoad (Instance& instance, int blockSize, double seconds)
     // plug-in but not nothing, so the figures are an upper bound.
     load.audioThreadCpu = (cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadStart) / audioSeconds;
     load.processCpu = (cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart) / audioSeconds;
+    if (! threadTimes.empty())
+    {
+        const auto rank = std::min (threadTimes.size() - 1, static_cast<size_t> (0.999 * threadTimes.size()));
+        std::nth_element (threadTimes.begin(), threadTimes.begin() + static_cast<long> (rank), threadTimes.end());
+        load.percentileBlockThread = threadTimes[rank];
+    }
     return load;
 }
 
@@ -207,8 +218,8 @@ int main (int argc, char** argv)
     std::printf ("CPU: %s\nBuild: %s\nStereo white noise, %.1f s per mode, block size and rate\n\n",
                  cpuModel().c_str(), HALCYRA_BUILD_TYPE, seconds);
     std::printf ("| mode | rate | block | audio thread cpu/s | process cpu/s | worst block / period "
-                 "(thread cpu) | mode change (ms) |\n");
-    std::printf ("|---|---|---|---|---|---|---|\n");
+                 "(thread cpu) | 99.9th percentile (thread cpu) | mode change (ms) |\n");
+    std::printf ("|---|---|---|---|---|---|---|---|\n");
 
     for (int rate : rates)
     {
@@ -227,9 +238,10 @@ int main (int argc, char** argv)
                 const auto changeText = mode < 2 ? std::string ("-")
                                         : change < 0.0 ? std::string ("no pass")
                                                        : std::to_string (static_cast<int> (change * 1000.0 + 0.5));
-                std::printf ("| %s | %d | %d | %.4f | %.4f | %.3f (%.3f) | %s |\n",
+                std::printf ("| %s | %d | %d | %.4f | %.4f | %.3f (%.3f) | %.3f | %s |\n",
                              halcyra::kNuvraImpulses[mode].toRawUTF8(), rate, blockSize, load.audioThreadCpu,
-                             load.processCpu, load.worstBlock, load.worstBlockThread, changeText.c_str());
+                             load.processCpu, load.worstBlock, load.worstBlockThread, load.percentileBlockThread,
+                             changeText.c_str());
                 std::fflush (stdout);
             }
         }
