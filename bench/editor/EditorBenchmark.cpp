@@ -1,0 +1,295 @@
+// The editor of the real processor, opened headless as a host opens it, and
+// drawn whole into an image as its first full paint. Prints one table, with
+// the goals beside the figures:
+//  - first open at "Large" in this fresh process, from createEditorIfNeeded
+//    to the end of the first full paint; the first creation of the editor's
+//    typeface (which scans the system's font folders) is timed on its own
+//    just before it, and counted in;
+//  - re-open: close and open again, to the end of the first full paint, the
+//    median of 10;
+//  - the process's resident memory (VmRSS) before the first open, with the
+//    editor open and painted, after closing, and after the open editor has
+//    shown all 23 modes;
+//  - re-skin: from setting "NuvraMode" on the message thread to the end of
+//    the next full paint, for modes never shown before (their images are
+//    decoded then) and for modes shown before.
+//
+// Each time is given as wall time, which the goals are about, and as the
+// message thread's CPU time, which leaves out the time it waited for a core.
+//
+// The processor is prepared for stereo at 48 kHz, as a host prepares it. A
+// change to a convolution mode sets its impulse loader to work on other
+// threads; the program lets that work end before each timed step, so that
+// the figures are the editor's own.
+//
+// Usage: halcyra_editor_bench
+
+#include "Nuvra_Fonts.h"
+#include "Nuvra_ReverbModule.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "ScopedNoDisplay.h"
+#include "TemporaryUserFolders.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kLarge = 2;
+constexpr int kModeCount = 23;
+constexpr int kReopenCount = 10;
+constexpr int kShownBeforeRounds = 3;
+constexpr int kLoaderTimeoutMs = 60000;
+
+constexpr double kFirstOpenGoalMs = 300.0;
+constexpr double kMemoryGrowthGoalMB = 100.0;
+constexpr double kReskinGoalMs = 50.0;
+
+/** Wall and calling-thread CPU time of one step, in milliseconds. */
+struct Timing
+{
+    double wall = 0.0;
+    double cpu = 0.0;
+
+    Timing operator+ (const Timing& other) const { return { wall + other.wall, cpu + other.cpu }; }
+};
+
+double threadCpuMilliseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) * 1.0e3 + static_cast<double> (t.tv_nsec) * 1.0e-6;
+}
+
+Timing timed (const std::function<void()>& step)
+{
+    const auto wallStart = std::chrono::steady_clock::now();
+    const auto cpuStart = threadCpuMilliseconds();
+    step();
+    return { std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - wallStart).count(),
+             threadCpuMilliseconds() - cpuStart };
+}
+
+std::string cpuModel()
+{
+    std::ifstream info ("/proc/cpuinfo");
+    std::string line;
+    while (std::getline (info, line))
+        if (line.rfind ("model name", 0) == 0)
+            return line.substr (line.find (':') + 2);
+    return "unknown";
+}
+
+/** The process's resident set in MB (2^20 bytes), or -1 where procfs has none. */
+double residentMegabytes()
+{
+    // Freed memory the allocator still holds (the loader's worker threads
+    // leave some in their arenas) is not the editor's.
+    malloc_trim (0);
+
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::stod (line.substr (6)) / 1024.0; // given in kB
+    return -1.0;
+}
+
+/** Median and worst of a series, each taken for wall and CPU time apart. */
+struct Summary
+{
+    Timing median;
+    Timing worst;
+};
+
+Summary summarise (const std::vector<Timing>& timings)
+{
+    auto medianOf = [] (std::vector<double> values)
+    {
+        std::sort (values.begin(), values.end());
+        const auto middle = values.size() / 2;
+        return values.empty() ? 0.0
+             : values.size() % 2 == 1 ? values[middle]
+                                      : 0.5 * (values[middle - 1] + values[middle]);
+    };
+
+    std::vector<double> wall, cpu;
+    for (const auto& t : timings)
+    {
+        wall.push_back (t.wall);
+        cpu.push_back (t.cpu);
+    }
+
+    Summary summary;
+    summary.median = { medianOf (wall), medianOf (cpu) };
+    if (! timings.empty())
+        summary.worst = { *std::max_element (wall.begin(), wall.end()), *std::max_element (cpu.begin(), cpu.end()) };
+    return summary;
+}
+
+/** The processor as a host holds it, and its editor window while open. */
+struct Host
+{
+    Host()
+    {
+        processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        reverb = dynamic_cast<halcyra::Nuvra_ReverbModule*> (processor.getCore().getSignalChain()[1].get());
+    }
+
+    ~Host()
+    {
+        close();
+        processor.releaseResources();
+    }
+
+    void setParameter (const juce::String& parameterId, int index)
+    {
+        auto* parameter = processor.getCore().getParameterTree().getParameter (parameterId);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (index)));
+    }
+
+    void open()
+    {
+        window.reset (dynamic_cast<HalcyraNuvraAudioProcessorEditor*> (processor.createEditorIfNeeded()));
+    }
+
+    void close()
+    {
+        if (window == nullptr)
+            return;
+        processor.editorBeingDeleted (window.get());
+        window.reset();
+    }
+
+    /** A full paint of the window, as its first paint on screen draws it. */
+    void paint()
+    {
+        const auto image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+        juce::ignoreUnused (image);
+    }
+
+    /** Lets the impulse loader finish what a mode change gave it. */
+    void waitForLoader()
+    {
+        if (reverb != nullptr)
+            reverb->getLoader().waitUntilIdle (kLoaderTimeoutMs);
+    }
+
+    HalcyraNuvraAudioProcessor processor;
+    halcyra::Nuvra_ReverbModule* reverb = nullptr;
+    std::unique_ptr<HalcyraNuvraAudioProcessorEditor> window;
+};
+
+std::string format (const char* pattern, double value)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), pattern, value);
+    return text;
+}
+
+void printTime (const std::string& measure, const Timing& t, double goalMs = 0.0)
+{
+    const auto goal = goalMs > 0.0 ? format ("< %.0f ms", goalMs) : std::string();
+    const auto verdict = goalMs <= 0.0 ? "" : t.wall < goalMs ? "met" : "MISSED";
+    std::printf ("| %s | %.1f ms | %.1f ms | %s | %s |\n", measure.c_str(), t.wall, t.cpu, goal.c_str(), verdict);
+}
+
+void printMemory (const std::string& measure, double mb, double base, bool hasGoal)
+{
+    const auto figure = base < 0.0 ? format ("%.1f MB", mb) : format ("%.1f MB", mb) + format (" (%+.1f)", mb - base);
+    const auto goal = hasGoal ? format ("growth < %.0f MB", kMemoryGrowthGoalMB) : std::string();
+    const auto verdict = ! hasGoal ? "" : mb - base < kMemoryGrowthGoalMB ? "met" : "MISSED";
+    std::printf ("| %s | %s | | %s | %s |\n", measure.c_str(), figure.c_str(), goal.c_str(), verdict);
+}
+
+} // namespace
+
+int main()
+{
+    // The processor reads settings and a default preset from the user's
+    // folders and the editor writes the UI size there: private ones.
+    halcyra::test::TemporaryUserFolders userFolders;
+    halcyra::test::ScopedNoDisplay noDisplay;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    Host host;
+    host.setParameter ("GlobalUISize", kLarge);
+    host.setParameter ("NuvraMode", 0);
+    host.waitForLoader();
+
+    const double rssBefore = residentMegabytes();
+
+    // First open, in this fresh process.
+    const auto typeface = timed ([] { juce::ignoreUnused (nuvra::Nuvra_DefaultTypeface()); });
+    const auto firstOpen = typeface + timed ([&host] { host.open(); host.paint(); });
+    const double rssOpen = residentMegabytes();
+
+    host.close();
+    const double rssClosed = residentMegabytes();
+
+    // Re-open: close and open again.
+    std::vector<Timing> reopens;
+    host.open();
+    host.paint();
+    for (int i = 0; i < kReopenCount; ++i)
+        reopens.push_back (timed ([&host] { host.close(); host.open(); host.paint(); }));
+
+    // Re-skin. The open editor has shown mode 0 only so far.
+    auto reskin = [&host] (int mode)
+    {
+        const auto t = timed ([&host, mode] { host.setParameter ("NuvraMode", mode); host.paint(); });
+        host.waitForLoader();
+        return t;
+    };
+
+    std::vector<Timing> newModes, shownModes;
+    for (int mode = 1; mode < kModeCount; ++mode)
+        newModes.push_back (reskin (mode));
+    for (int round = 0; round < kShownBeforeRounds; ++round)
+        for (int mode = 0; mode < kModeCount; ++mode)
+            shownModes.push_back (reskin ((mode + 7 * round + 1) % kModeCount));
+
+    const double rssAllModes = residentMegabytes();
+    host.close();
+
+    const auto reopen = summarise (reopens);
+    const auto newMode = summarise (newModes);
+    const auto shownMode = summarise (shownModes);
+    const auto newCount = std::to_string (newModes.size());
+    const auto shownCount = std::to_string (shownModes.size());
+
+    std::printf ("CPU: %s\nBuild: %s\nEditor at \"Large\" (1204 x 790); processor prepared for stereo at 48 kHz, its impulse "
+                 "loader idle at each timed step; a full paint is a snapshot of the whole window; MB = 2^20 bytes\n\n",
+                 cpuModel().c_str(), HALCYRA_BUILD_TYPE);
+    std::printf ("| measure | wall time / memory | message-thread CPU | goal | |\n|---|---|---|---|---|\n");
+
+    printTime ("first open, typeface creation included", firstOpen, kFirstOpenGoalMs);
+    printTime ("- of which first typeface creation", typeface);
+    printTime ("re-open (close and open), median of " + std::to_string (kReopenCount), reopen.median);
+    printTime ("re-open, worst of " + std::to_string (kReopenCount), reopen.worst);
+    printMemory ("resident memory before first open", rssBefore, -1.0, false);
+    printMemory ("resident memory, editor open and painted", rssOpen, rssBefore, true);
+    printMemory ("resident memory after closing", rssClosed, rssBefore, false);
+    printMemory ("resident memory, open editor after all 23 modes", rssAllModes, rssBefore, true);
+    printTime ("re-skin, mode never shown, median of " + newCount, newMode.median, kReskinGoalMs);
+    printTime ("re-skin, mode never shown, worst of " + newCount, newMode.worst, kReskinGoalMs);
+    printTime ("re-skin, mode shown before, median of " + shownCount, shownMode.median, kReskinGoalMs);
+    printTime ("re-skin, mode shown before, worst of " + shownCount, shownMode.worst, kReskinGoalMs);
+
+    return 0;
+}
