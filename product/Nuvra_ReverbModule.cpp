@@ -185,6 +185,7 @@ void Nuvra_ReverbModule::updateParameters()
 void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
 {
     updateParameters();
+    loader.setRenderingOffline (info.synchronousUpdate);
 
     const int reverbMode = static_cast<int> (value (mode));
     const int effect = static_cast<int> (value (fxMode));

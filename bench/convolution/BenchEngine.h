@@ -23,6 +23,9 @@ public:
 };
 
 std::unique_ptr<BenchEngine> CreateOursEngine(const BenchSignal& impulse, int rate, int block);
+// Ours with measured transform plans (FFTW_MEASURE), as a reference for the
+// deterministic ones; see CvecfPlanCache.
+std::unique_ptr<BenchEngine> CreateOursMeasuredEngine(const BenchSignal& impulse, int rate, int block);
 std::unique_ptr<BenchEngine> CreateZitaEngine(const BenchSignal& impulse, int rate, int block);
 std::unique_ptr<BenchEngine> CreateJuceLatencyEngine(const BenchSignal& impulse, int rate, int block);
 std::unique_ptr<BenchEngine> CreateJuceNonUniformEngine(const BenchSignal& impulse, int rate, int block, int head);

@@ -4,6 +4,7 @@
 
 #include "engine/CConvolverSeam.h"
 #include "engine/quorinIf.h"
+#include "vecf/CvecfPlanCache.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -13,25 +14,23 @@ namespace
 class OursBenchEngine : public BenchEngine
 {
 public:
-    OursBenchEngine(const BenchSignal& impulse, int rate, int block)
+    OursBenchEngine(const BenchSignal& impulse, int rate, int block, CvecfPlanCache::Planner planner)
         : m_iBlock(block)
+        , m_pName(planner == CvecfPlanCache::Planner::kMeasured ? "ours-measured" : "ours")
     {
-        if (quorinIf::CreateInstance(m_pEngine) != kQuorinNoError ||
-            m_pEngine->Initialize(rate, 2, block) != kQuorinNoError ||
-            m_pEngine->SetParameter(kQuorinBlockSize, static_cast<float>(block)) != kQuorinNoError ||
-            m_pEngine->SetParameter(kQuorinMix, 1.0f) != kQuorinNoError ||
-            m_pEngine->SetParameter(kQuorinNormalize, 0.0f) != kQuorinNoError)
+        // The engine takes its transforms' plans while it is set up.
+        CvecfPlanCache& plans = CvecfPlanCache::GetInstance();
+        const CvecfPlanCache::Planner previous = plans.GetPlanner();
+        plans.SetPlanner(planner);
+        const bool ready = SetUp(impulse, rate, block);
+        plans.SetPlanner(previous);
+        if (!ready)
             throw std::runtime_error("ours: set-up failed");
-        const float* channels[2] = {impulse[0].data(), impulse[1].data()};
-        if (CConvolverSeam::LoadProcessedImpulse(m_pEngine, channels, static_cast<int>(impulse[0].size()), 2) !=
-                kQuorinNoError ||
-            m_pEngine->Process(nullptr, nullptr, 0) != kQuorinInvalidArgument)
-            throw std::runtime_error("ours: impulse not taken");
     }
 
     ~OursBenchEngine() override { quorinIf::DestroyInstance(m_pEngine); }
 
-    const char* GetName() const override { return "ours"; }
+    const char* GetName() const override { return m_pName; }
     int GetLatency() const override { return m_iBlock; }
     long GetSpectraBytes() const override { return CConvolverSeam::GetSpectraBytes(m_pEngine); }
 
@@ -46,12 +45,32 @@ public:
     }
 
 private:
+    bool SetUp(const BenchSignal& impulse, int rate, int block)
+    {
+        if (quorinIf::CreateInstance(m_pEngine) != kQuorinNoError ||
+            m_pEngine->Initialize(rate, 2, block) != kQuorinNoError ||
+            m_pEngine->SetParameter(kQuorinBlockSize, static_cast<float>(block)) != kQuorinNoError ||
+            m_pEngine->SetParameter(kQuorinMix, 1.0f) != kQuorinNoError ||
+            m_pEngine->SetParameter(kQuorinNormalize, 0.0f) != kQuorinNoError)
+            return false;
+        const float* channels[2] = {impulse[0].data(), impulse[1].data()};
+        return CConvolverSeam::LoadProcessedImpulse(m_pEngine, channels, static_cast<int>(impulse[0].size()), 2) ==
+                   kQuorinNoError &&
+               m_pEngine->Process(nullptr, nullptr, 0) == kQuorinInvalidArgument;
+    }
+
     quorinIf* m_pEngine = nullptr;
     int m_iBlock;
+    const char* m_pName;
 };
 } // namespace
 
 std::unique_ptr<BenchEngine> CreateOursEngine(const BenchSignal& impulse, int rate, int block)
 {
-    return std::make_unique<OursBenchEngine>(impulse, rate, block);
+    return std::make_unique<OursBenchEngine>(impulse, rate, block, CvecfPlanCache::Planner::kEstimated);
+}
+
+std::unique_ptr<BenchEngine> CreateOursMeasuredEngine(const BenchSignal& impulse, int rate, int block)
+{
+    return std::make_unique<OursBenchEngine>(impulse, rate, block, CvecfPlanCache::Planner::kMeasured);
 }

@@ -4,10 +4,6 @@
 
 namespace
 {
-// FFTW_ESTIMATE plans in milliseconds and runs as fast as FFTW_MEASURE up to
-// 16384; above that, measuring pays for itself (about 1.7x at 32768).
-constexpr int kLargestEstimatedSize = 16384;
-
 int Log2(int size)
 {
     int bits = 0;
@@ -27,19 +23,36 @@ CvecfPlanCache& CvecfPlanCache::GetInstance()
 
 const CvecfPlanCache::PlanPair* CvecfPlanCache::GetPlans(int size)
 {
+    return GetPlans(size, GetPlanner());
+}
+
+const CvecfPlanCache::PlanPair* CvecfPlanCache::GetPlans(int size, Planner planner)
+{
     if (size < kvecfMinFFTSize || size > kvecfMaxFFTSize || (size & (size - 1)) != 0)
         return nullptr;
     const int index = Log2(size);
 
     std::lock_guard<std::mutex> lock(m_Mutex);
-    PlanPair& pair = m_aPlans[index];
+    PlanPair& pair = m_aPlans[static_cast<int>(planner)][index];
     if (pair.forward == nullptr)
     {
-        if (!Plan(size, pair))
+        if (!Plan(size, planner, pair))
             return nullptr;
         ++m_iNumPlannedSizes;
+        if (size > m_iLargestPlannedSize)
+            m_iLargestPlannedSize = size;
     }
     return &pair;
+}
+
+void CvecfPlanCache::SetPlanner(Planner planner)
+{
+    m_Planner.store(planner, std::memory_order_relaxed);
+}
+
+CvecfPlanCache::Planner CvecfPlanCache::GetPlanner() const
+{
+    return m_Planner.load(std::memory_order_relaxed);
 }
 
 int CvecfPlanCache::GetNumPlannedSizes() const
@@ -48,18 +61,24 @@ int CvecfPlanCache::GetNumPlannedSizes() const
     return m_iNumPlannedSizes;
 }
 
-bool CvecfPlanCache::Plan(int size, PlanPair& pair)
+int CvecfPlanCache::GetLargestPlannedSize() const
 {
-    // FFTW_MEASURE overwrites the arrays it plans on, so plan on scratch
-    // arrays of FFTW's own SIMD alignment; execution later uses arrays with
-    // the same alignment.
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_iLargestPlannedSize;
+}
+
+bool CvecfPlanCache::Plan(int size, Planner planner, PlanPair& pair)
+{
+    // Measuring overwrites the arrays it plans on, so plan on scratch arrays
+    // of FFTW's own SIMD alignment; execution later uses arrays with the same
+    // alignment.
     float* time = fftwf_alloc_real(static_cast<size_t>(size));
     fftwf_complex* freq = fftwf_alloc_complex(static_cast<size_t>(size / 2 + 1));
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;
     if (time != nullptr && freq != nullptr)
     {
-        const unsigned rigor = size > kLargestEstimatedSize ? FFTW_MEASURE : FFTW_ESTIMATE;
+        const unsigned rigor = planner == Planner::kMeasured ? FFTW_MEASURE : FFTW_ESTIMATE;
         forward = fftwf_plan_dft_r2c_1d(size, time, freq, rigor | FFTW_PRESERVE_INPUT);
         inverse = fftwf_plan_dft_c2r_1d(size, freq, time, rigor | FFTW_DESTROY_INPUT);
     }

@@ -190,8 +190,9 @@ void ConvolutionReverb::run()
         ++polls;
 
         // Busy is taken only when there is work: an idle poll that took it
-        // would make a concurrent audio block go out without reverb.
-        if (isPassDue() && waitForFadeOut())
+        // would make a concurrent audio block go out without reverb. Offline
+        // the blocks run the passes.
+        if (! renderingOffline.load (std::memory_order_relaxed) && isPassDue() && waitForFadeOut())
         {
             // The audio thread holds busy for one block at most; the reverb
             // is faded out meanwhile, so keep trying instead of polling again.

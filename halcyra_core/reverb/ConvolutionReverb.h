@@ -93,6 +93,13 @@ public:
         waiting for a running pass is allowed. */
     bool acquireBusyWaiting (int timeoutMs);
 
+    /** Whether the host renders offline, set by every block. Offline, the
+        blocks apply due changes themselves and the thread leaves them to
+        them: every change then takes effect at the same block of the render,
+        however the threads are scheduled, and two renders of the same
+        session are identical. */
+    void setRenderingOffline (bool offline) noexcept { renderingOffline.store (offline, std::memory_order_relaxed); }
+
     /** The fade-out the loader asks for before it takes the engine. */
     ReverbCutHandshake& getCut() noexcept { return cut; }
 
@@ -142,6 +149,8 @@ private:
 
     /** Set when a pass had to stop early: the next poll runs it again. */
     std::atomic<bool> passRepeatDue { false };
+
+    std::atomic<bool> renderingOffline { false };
 
     ReverbCutHandshake cut;
     std::atomic<double> impulseTailSeconds { 0.0 };
