@@ -2,7 +2,9 @@
 // reverb module's calls: a 48 kHz engine with B 512, stereo decaying-noise
 // impulses generated at 44.1 kHz, low-pass 8 kHz and high-pass 600 Hz on both
 // parts, 20 ms of pre-delay. While a preparation runs, a convolution mode
-// passes its audio without reverb, so this is what a user hears after a change.
+// outputs silence, so this is how long a user hears no reverb after a change.
+// Cases: a new impulse (a mode change), a Size edit (a new stretch), a
+// Damping edit (new filters) and a Pre-delay edit, each the median of three.
 #include "engine/CConvolverSeam.h"
 #include "engine/quorinIf.h"
 
@@ -82,11 +84,20 @@ bool Check(int result, int expected, const char* call)
     return false;
 }
 
+// What the reverb module's knobs set.
+struct Settings
+{
+    float stretch = 1.0f;
+    float lowPass = 8000.0f;
+    float highPass = 600.0f;
+    float preDelayMs = 20.0f;
+};
+
 // One loader pass: a new impulse when `impulse` is given, then the filters,
 // stretch, pre-delay and reverse, the preparation and the adoption. The time
 // covers what the pass changes: from SetImpulseResponse on for a new
 // impulse, the preparation and the adoption otherwise.
-bool Pass(quorinIf* engine, const Planar* impulse, float stretch, Timing& timing)
+bool Pass(quorinIf* engine, const Planar* impulse, const Settings& settings, Timing& timing)
 {
     const Clock::time_point start = Clock::now();
     const double cpuStart = ProcessCpuSeconds();
@@ -100,15 +111,15 @@ bool Pass(quorinIf* engine, const Planar* impulse, float stretch, Timing& timing
     void* filters[4] = {};
     const _FilterTypes_ types[4] = {kFilterLowPass, kFilterHighPass, kFilterLowPass, kFilterHighPass};
     const _IRPart_ parts[4] = {kIRPartEarly, kIRPartEarly, kIRPartLate, kIRPartLate};
-    const float frequencies[4] = {8000.0f, 600.0f, 8000.0f, 600.0f};
+    const float frequencies[4] = {settings.lowPass, settings.highPass, settings.lowPass, settings.highPass};
     for (int i = 0; i < 4; ++i)
         if (!Check(engine->CreateFilter(&filters[i], types[i], parts[i]), kQuorinNoError, "CreateFilter") ||
             !Check(engine->SetFilterParameter(filters[i], frequencies[i], 0.0f, 0.7071f), kQuorinNoError,
                    "SetFilterParameter"))
             return false;
-    engine->SetStretchnPitch(stretch, 1.0f, kIRPartEarly);
-    engine->SetStretchnPitch(stretch, 1.0f, kIRPartLate);
-    engine->SetParameter(kQuorinPreDelayMs, 20.0f);
+    engine->SetStretchnPitch(settings.stretch, 1.0f, kIRPartEarly);
+    engine->SetStretchnPitch(settings.stretch, 1.0f, kIRPartLate);
+    engine->SetParameter(kQuorinPreDelayMs, settings.preDelayMs);
     engine->SetParameter(kQuorinReverse, 0.0f);
     const Clock::time_point prepareStart = Clock::now();
     const double cpuPrepareStart = ProcessCpuSeconds();
@@ -171,8 +182,19 @@ void PrintGoals(const std::vector<Goal>& goals)
     std::printf("\n| case (48 kHz, B 512, median of %d) | seconds | threads | goal | holds |\n|---|---|---|---|---|\n",
                 kRuns);
     for (const Goal& goal : goals)
-        std::printf("| %s | %.3f s | %d | <= %.2f s | %s |\n", goal.name, goal.seconds, goal.threads, goal.limit,
-                    goal.seconds <= goal.limit ? "yes" : "no");
+    {
+        if (goal.limit > 0.0)
+            std::printf("| %s | %.3f s | %d | <= %.2f s | %s |\n", goal.name, goal.seconds, goal.threads, goal.limit,
+                        goal.seconds <= goal.limit ? "yes" : "no");
+        else
+            std::printf("| %s | %.3f s | %d | - | - |\n", goal.name, goal.seconds, goal.threads);
+    }
+}
+
+void PrintCase(const char* name, double length, float stretch, const Timing& timing)
+{
+    std::printf("%s IR=%.0fs 48k stretch=%.1f: %.3f s\n", name, length, stretch, timing.seconds);
+    PrintStages(timing);
 }
 } // namespace
 
@@ -192,9 +214,12 @@ int main()
         return 1;
     }
 
-    // The first preparation of the process pays for planning the transforms.
+    // The first preparation of the process pays for planning the transforms
+    // and for starting the preparation threads.
     Timing first;
-    if (!Pass(engine, &impulses.back(), 1.5f, first))
+    Settings firstSettings;
+    firstSettings.stretch = 1.5f;
+    if (!Pass(engine, &impulses.back(), firstSettings, first))
         return 1;
     std::printf("first preparation in process: %.3f s (load+prepare IR=26s 48k stretch=1.5), threads %d\n",
                 first.seconds, first.threads);
@@ -203,28 +228,47 @@ int main()
     for (std::size_t i = 0; i < impulses.size(); ++i)
         for (const float stretch : stretches)
         {
-            std::vector<Timing> prepares;
-            std::vector<Timing> loads;
+            // A mode change; a Size edit from a neighbouring stretch; then a
+            // Damping edit and a Pre-delay edit, which keep the stretch.
+            Settings settings;
+            settings.stretch = stretch;
+            Settings neighbour = settings;
+            neighbour.stretch = stretch - 0.1f;
+            Settings damping = settings;
+            damping.lowPass = 5000.0f;
+            damping.highPass = 300.0f;
+            Settings preDelay = damping;
+            preDelay.preDelayMs = 60.0f;
+
+            std::vector<Timing> loads, sizes, dampings, preDelays;
             for (int run = 0; run < kRuns; ++run)
             {
-                Timing load;
-                Timing prepare;
-                // A mode change, then a Size edit that re-applies the same settings.
-                if (!Pass(engine, &impulses[i], stretch, load) || !Pass(engine, nullptr, stretch, prepare))
+                Timing load, unused, size, dampingEdit, preDelayEdit;
+                if (!Pass(engine, &impulses[i], settings, load) || !Pass(engine, nullptr, neighbour, unused) ||
+                    !Pass(engine, nullptr, settings, size) || !Pass(engine, nullptr, damping, dampingEdit) ||
+                    !Pass(engine, nullptr, preDelay, preDelayEdit))
                     return 1;
                 loads.push_back(load);
-                prepares.push_back(prepare);
+                sizes.push_back(size);
+                dampings.push_back(dampingEdit);
+                preDelays.push_back(preDelayEdit);
             }
-            const Timing prepare = Median(prepares);
-            std::printf("prepare IR=%.0fs 48k stretch=%.1f: %.3f s\n", lengths[i], stretch, prepare.seconds);
-            PrintStages(prepare);
             const Timing load = Median(loads);
-            std::printf("load+prepare IR=%.0fs 48k stretch=%.1f: %.3f s\n", lengths[i], stretch, load.seconds);
-            PrintStages(load);
+            const Timing size = Median(sizes);
+            const Timing dampingEdit = Median(dampings);
+            const Timing preDelayEdit = Median(preDelays);
+            PrintCase("load+prepare", lengths[i], stretch, load);
+            PrintCase("prepare (Size edit)", lengths[i], stretch, size);
+            PrintCase("prepare (Damping edit)", lengths[i], stretch, dampingEdit);
+            PrintCase("prepare (Pre-delay edit)", lengths[i], stretch, preDelayEdit);
             if (stretch == 1.5f && lengths[i] == 26.0)
             {
                 goals.push_back({"load+prepare IR 26 s, stretch 1.5", load.seconds, load.threads, 0.5});
-                goals.push_back({"prepare IR 26 s, stretch 1.5 (a Size edit)", prepare.seconds, prepare.threads, 0.4});
+                goals.push_back({"prepare IR 26 s, stretch 1.5 (a Size edit)", size.seconds, size.threads, 0.4});
+                goals.push_back({"prepare IR 26 s, stretch 1.5 (a Damping edit)", dampingEdit.seconds,
+                                 dampingEdit.threads, 0.0});
+                goals.push_back({"prepare IR 26 s, stretch 1.5 (a Pre-delay edit)", preDelayEdit.seconds,
+                                 preDelayEdit.threads, 0.0});
             }
             else if (stretch == 1.5f)
                 goals.push_back({"load+prepare IR 3 s, stretch 1.5", load.seconds, load.threads, 0.08});

@@ -51,8 +51,9 @@ int CConvolver::AllocScratch()
         return kQuorinOutOfMemory;
     vecfSetZero(m_pfWork0, kScratchLength);
     vecfSetZero(m_pfWork1, kScratchLength);
-    // Threads that cannot be started leave their share to the caller.
-    m_pWorkers = new (std::nothrow) CPreparationWorkers(CPreparationWorkers::CountUsableThreads());
+    // The process's preparation threads; they start with the first
+    // preparation that shares work, not here.
+    m_pWorkers = CPreparationWorkers::Acquire();
     return m_pWorkers != nullptr ? kQuorinNoError : kQuorinOutOfMemory;
 }
 
@@ -61,7 +62,7 @@ CConvolver::~CConvolver()
     // A running Process block finishes before anything it reads goes away.
     m_ProcessGate.BeginPreparation();
     DestroyStretchers();
-    delete m_pWorkers;
+    CPreparationWorkers::Release(m_pWorkers);
     DestroyAllFilters();
     FreeEnvelope();
     DestroyRealtimeResamplers();
@@ -95,6 +96,7 @@ int CConvolver::OnOutOfMemory()
 {
     m_ProcessGate.SetNotReady();
     m_bHasIR = 0;
+    ReleaseStretchedSets();
     return kQuorinOutOfMemory;
 }
 
@@ -323,6 +325,7 @@ void CConvolver::FreeIRBlockBuffers()
 
 void CConvolver::FreeStoredImpulse()
 {
+    ReleaseStretchedSets();
     if (m_ppfIR == nullptr)
         return;
     for (int channel = 0; channel < m_iNumIRChannels; ++channel)

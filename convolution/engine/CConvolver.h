@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CImpulseSet.h"
 #include "engine/CPreparationWorkers.h"
 #include "engine/CProcessGate.h"
 #include "engine/CRingBuffer.h"
@@ -124,6 +125,11 @@ private:
     // Impulse storage and preparation.
     int StoreImpulse(const float* const* impulse, int length);
     int StoreConvertedImpulse(const float* const* impulse, int length, float sampleRate);
+    // Converts one channel into `stored` (at most `capacity` frames, their
+    // count in `produced`) with a converter of its own; kQuorinNoError or
+    // kQuorinOutOfMemory.
+    int ConvertChannel(const float* input, int length, float sampleRate, float* stored, int capacity,
+                       int& produced);
     int AllocStoredImpulse(int expectedLength);
     void ResetImpulseSettings();
     int RunPreparation();
@@ -131,7 +137,9 @@ private:
     int GetWorkingSplit(int reversed) const;
     void ApplyDecayTimeRule(int split);
 
-    // Stages. Each defines all m_iWorkLength samples of its destination set.
+    // Stages. Each defines all m_iWorkLength samples of its destination set,
+    // except the filtering, which defines each part set up to its stretched
+    // length: all that the merge reads of it.
     // AnalyzeImpulseResponse and ApplyTimeStretching give kQuorinNoError or
     // kQuorinOutOfMemory.
     int AnalyzeImpulseResponse(int numChannels);
@@ -142,9 +150,34 @@ private:
     // are stretched once; the runs are shared out among the workers.
     int ApplyTimeStretchingToParts(float** early, float** late, const float* const* src, float earlyStretch,
                                    float earlyPitch, float lateStretch, float latePitch);
-    // Filtering of the early and the late set, side by side.
-    void ApplyFilteringToParts(float** early, float** late);
-    void ApplyFiltering(float** dst, const float* const* src, quorin::CEqIf* const* slots);
+    // What the stretched sets are made from: the length adaptation, the
+    // reversal and the factors of both parts.
+    struct StretchedSetsKey
+    {
+        int start = 0;
+        int end = 0;
+        int reversed = 0;
+        int numChannels = 0;
+        int workLength = 0;
+        float earlyStretch = 1.0f;
+        float earlyPitch = 1.0f;
+        float lateStretch = 1.0f;
+        float latePitch = 1.0f;
+
+        bool operator==(const StretchedSetsKey& other) const;
+    };
+    // Points earlySource and lateSource at the stretched early and late sets
+    // for `key`: the adapted impulse itself for a part whose factors are 1,
+    // the sets of the previous preparation when it had the same key, else
+    // freshly stretched ones. kQuorinNoError or kQuorinOutOfMemory.
+    int GetStretchedSets(const StretchedSetsKey& key, float** adapted, float**& earlySource, float**& lateSource);
+    void ReleaseStretchedSets();
+    // Filtering of the early and the late set, side by side, from their sources.
+    void ApplyFilteringToParts(float** early, float** late, const float* const* earlySource,
+                               const float* const* lateSource);
+    // Filters `frames` samples of every channel from src into dst (which
+    // may be src); the rest of dst is left as it is.
+    void ApplyFiltering(float** dst, const float* const* src, quorin::CEqIf* const* slots, int frames);
     void ApplyERLRMerge(float** dst, const float* const* early, const float* const* late, int numChannels,
                         int split);
     void ApplyEnvelope(float** dst, const float* const* src, int numChannels);
@@ -269,8 +302,18 @@ private:
     // first needs them, replaced with m_pStretcher for a new impulse.
     CTimeStretchMCIf* m_apLaneStretchers[kMaxStretchLanes] = {};
     int m_iLaneStretcherChannels = 0;
-    // Shares a preparation's independent runs; null means the caller alone.
+    // The process's preparation threads, shared by every engine; null means
+    // the caller alone.
     CPreparationWorkers* m_pWorkers = nullptr;
+    // The stretched sets of the last preparation, kept while the stored
+    // impulse stays, for the next preparation with the same key (the late
+    // one only when its factors differ from the early one's).
+    CImpulseSet m_StretchedEarly;
+    CImpulseSet m_StretchedLate;
+    StretchedSetsKey m_StretchedKey;
+    bool m_bStretchedSetsValid = false;
+    // Preparations that stretched since the engine was made.
+    long m_lStretchRuns = 0;
     // Most threads the last preparation ran on at once.
     int m_iPreparationThreads = 1;
     quorin::CEqIf* m_apERFilters[kNumFilterSlots] = {};

@@ -2,6 +2,7 @@
 // the hand-over to Process and the decay-time estimate.
 #include "engine/CConvolver.h"
 
+#include "engine/CFloatControl.h"
 #include "engine/CImpulseSet.h"
 #include "engine/quorinStageFlags.h"
 #include "resample/Resample.h"
@@ -56,6 +57,7 @@ int CConvolver::SetImpulseResponse(const float** impulse, int length, int numCha
             !(static_cast<double>(length) / rateRatio < kMaxStoredLength))
             return kQuorinInvalidArgument;
         const float rate = static_cast<float>(sampleRate);
+        const CScopedFloatControl floatControl(CFloatControl::WithFlushToZero(CFloatControl::Get()));
 
         // Process stays silent until an impulse made from this one is adopted;
         // a prepared impulse still waiting for adoption is dropped.
@@ -144,47 +146,80 @@ int CConvolver::StoreConvertedImpulse(const float* const* impulse, int length, f
     if (AllocStoredImpulse(expectedLength) != kQuorinNoError)
         return kQuorinOutOfMemory;
     const int period = std::max(m_iBlockSize, kMaxBlockSize);
-    const int capacity = (expectedLength / period + 1) * period;
 
-    void* converter = nullptr;
-    if (ResampleCreateInstance(&converter, kConverterQuality, kConverterBlock, 1, kResampleFloat32, 1) !=
-        kQuorinNoError)
-        return kQuorinOutOfMemory;
+    // Each channel has a converter of its own, so the channels convert side
+    // by side; a fresh converter per channel gives what one converter reset
+    // between the channels would.
+    struct Conversion
+    {
+        CConvolver* engine;
+        const float* const* impulse;
+        int length;
+        int capacity;
+        float sampleRate;
+        int produced[kMaxIRChannels];
+        int result[kMaxIRChannels];
+    } conversion{this, impulse, length, (expectedLength / period + 1) * period, sampleRate, {}, {}};
 
+    const auto convert = [](void* context, int channel) {
+        Conversion& c = *static_cast<Conversion*>(context);
+        c.result[channel] =
+            c.engine->ConvertChannel(c.impulse[channel], c.length, c.sampleRate, c.engine->m_ppfIR[channel],
+                                     c.capacity, c.produced[channel]);
+    };
+    if (m_pWorkers != nullptr && m_iNumIRChannels > 1)
+        m_pWorkers->Run(m_iNumIRChannels, convert, &conversion);
+    else
+        for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+            convert(&conversion, channel);
+
+    for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+        if (conversion.result[channel] != kQuorinNoError)
+            return kQuorinOutOfMemory;
+    m_iIRLength = conversion.produced[m_iNumIRChannels - 1];
+    // Nothing left to convolve, as with a length below 1.
+    return m_iIRLength < 1 ? kQuorinInvalidArgument : kQuorinNoError;
+}
+
+int CConvolver::ConvertChannel(const float* input, int length, float sampleRate, float* stored, int capacity,
+                               int& produced)
+{
+    produced = 0;
     const float ratio = m_fHostRate / sampleRate;
     const int piece = std::max(1, std::min(kConverterBlock, static_cast<int>(kMaxPieceOutput / ratio)));
-    // Process is held off, so its scratch is free.
-    float* converted = m_pfWork0;
-    float* zeros = m_pfWork1;
+    // One piece yields at most about kMaxPieceOutput frames; twice that is room to spare.
+    const std::size_t scratchLength = 2 * static_cast<std::size_t>(kMaxPieceOutput) + static_cast<std::size_t>(piece);
+    void* converter = nullptr;
+    float* scratch = vecfMalloc(scratchLength);
+    if (scratch == nullptr ||
+        ResampleCreateInstance(&converter, kConverterQuality, kConverterBlock, 1, kResampleFloat32, 1) !=
+            kQuorinNoError)
+    {
+        vecfFree(scratch);
+        return kQuorinOutOfMemory;
+    }
+    float* converted = scratch;
+    float* zeros = scratch + 2 * static_cast<std::size_t>(kMaxPieceOutput);
     vecfSetZero(zeros, static_cast<std::size_t>(piece));
 
-    int produced = 0;
-    for (int channel = 0; channel < m_iNumIRChannels; ++channel)
-    {
-        produced = 0;
-        float* stored = m_ppfIR[channel];
-        const auto append = [&](int count) {
-            const int kept = std::min(count, capacity - produced);
-            if (kept > 0)
-            {
-                std::memcpy(stored + produced, converted, static_cast<std::size_t>(kept) * sizeof(float));
-                produced += kept;
-            }
-        };
-        for (int position = 0; position < length; position += piece)
-            append(Resample(converter, impulse[channel] + position, converted, sampleRate, m_fHostRate, 1,
-                            std::min(piece, length - position)));
-        // The converter holds back its look-ahead; as many zeros bring out
-        // the end of the impulse.
-        for (int remaining = ResampleGetHistoryLength(converter); remaining > 0; remaining -= piece)
-            append(Resample(converter, zeros, converted, sampleRate, m_fHostRate, 1, std::min(piece, remaining)));
-        ResampleReset(converter);
-    }
+    const auto append = [&](int count) {
+        const int kept = std::min(count, capacity - produced);
+        if (kept > 0)
+        {
+            std::memcpy(stored + produced, converted, static_cast<std::size_t>(kept) * sizeof(float));
+            produced += kept;
+        }
+    };
+    for (int position = 0; position < length; position += piece)
+        append(Resample(converter, input + position, converted, sampleRate, m_fHostRate, 1,
+                        std::min(piece, length - position)));
+    // The converter holds back its look-ahead; as many zeros bring out the
+    // end of the impulse.
+    for (int remaining = ResampleGetHistoryLength(converter); remaining > 0; remaining -= piece)
+        append(Resample(converter, zeros, converted, sampleRate, m_fHostRate, 1, std::min(piece, remaining)));
     ResampleDestroyInstance(&converter);
-
-    m_iIRLength = produced;
-    // Nothing left to convolve, as with a length below 1.
-    return produced < 1 ? kQuorinInvalidArgument : kQuorinNoError;
+    vecfFree(scratch);
+    return kQuorinNoError;
 }
 
 // ---------------------------------------------------------------------------
@@ -204,6 +239,9 @@ int CConvolver::ApplyParameterChanges(void (*callback)(void*), void* user)
             m_ProcessGate.Publish();
             return kQuorinNotReady;
         }
+        // The same result whichever thread prepares, and on whichever threads
+        // the workers share it out.
+        const CScopedFloatControl floatControl(CFloatControl::WithFlushToZero(CFloatControl::Get()));
         const int result = m_bHasIR && m_ppfIR != nullptr ? RunPreparation() : kQuorinNotReady;
         if (result != kQuorinNoError)
         {
@@ -265,14 +303,25 @@ int CConvolver::RunPreparation()
     const float earlyPitch = m_fERPitch * rateRatio;
     const float lateStretch = m_fLRStretch / rateRatio;
     const float latePitch = m_fLRPitch * rateRatio;
-    if (ApplyTimeStretchingToParts(early, late, impulse, earlyStretch, earlyPitch, lateStretch, latePitch) !=
-        kQuorinNoError)
+    StretchedSetsKey key;
+    key.start = start;
+    key.end = end;
+    key.reversed = m_bReverse;
+    key.numChannels = numChannels;
+    key.workLength = m_iWorkLength;
+    key.earlyStretch = earlyStretch;
+    key.earlyPitch = earlyPitch;
+    key.lateStretch = lateStretch;
+    key.latePitch = latePitch;
+    float** earlySource = nullptr;
+    float** lateSource = nullptr;
+    if (GetStretchedSets(key, impulse, earlySource, lateSource) != kQuorinNoError)
         return kQuorinOutOfMemory;
     // Both parts are stretched together; their time shows as the early stretch.
     lap(kPreparationEarlyStretch);
     lap(kPreparationLateStretch);
 
-    ApplyFilteringToParts(early, late);
+    ApplyFilteringToParts(early, late, earlySource, lateSource);
     lap(kPreparationFiltering);
 
     if (ApplyBlockSize(m_iRequestedBlockSize) != kQuorinNoError)

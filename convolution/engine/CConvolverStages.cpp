@@ -1,5 +1,6 @@
 // The shaping stages of a preparation. Every stage defines all
-// m_iWorkLength samples of its destination set.
+// m_iWorkLength samples of its destination set, but the filtering, which
+// defines what the merge reads.
 #include "engine/CConvolver.h"
 
 #include "vecf/vecLib.h"
@@ -68,17 +69,29 @@ void CConvolver::ApplyReversal(float** set)
         std::reverse(set[channel], set[channel] + m_iAdaptedLength);
 }
 
-void CConvolver::ApplyFilteringToParts(float** early, float** late)
+void CConvolver::ApplyFilteringToParts(float** early, float** late, const float* const* earlySource,
+                                       const float* const* lateSource)
 {
+    // Only what the merge reads is filtered: up to the part's stretched
+    // length (with a sample to spare for rounding), never past the set.
+    const float rateFactor = m_fProcRateRequested / m_fHostRate;
+    const float adapted = static_cast<float>(m_iAdaptedLength);
+    const auto stretchedLength = [&](float stretch) {
+        return std::min(static_cast<int>(stretch * rateFactor * adapted + 0.5f) + 2, m_iWorkLength);
+    };
+
     // The early and the late filters are separate objects on separate sets.
     struct Context
     {
         CConvolver* engine;
         float** sets[2];
-    } context{this, {early, late}};
+        const float* const* sources[2];
+        int frames[2];
+    } context{this, {early, late}, {earlySource, lateSource}, {stretchedLength(m_fERStretch), stretchedLength(m_fLRStretch)}};
     const auto task = [](void* user, int part) {
         Context& c = *static_cast<Context*>(user);
-        c.engine->ApplyFiltering(c.sets[part], c.sets[part], part == 0 ? c.engine->m_apERFilters : c.engine->m_apLRFilters);
+        c.engine->ApplyFiltering(c.sets[part], c.sources[part],
+                                 part == 0 ? c.engine->m_apERFilters : c.engine->m_apLRFilters, c.frames[part]);
     };
     if (m_pWorkers != nullptr && m_pWorkers->GetNumThreads() > 1)
     {
@@ -92,16 +105,35 @@ void CConvolver::ApplyFilteringToParts(float** early, float** late)
     }
 }
 
-void CConvolver::ApplyFiltering(float** dst, const float* const* src, quorin::CEqIf* const* slots)
+void CConvolver::ApplyFiltering(float** dst, const float* const* src, quorin::CEqIf* const* slots, int frames)
 {
-    // The longest stretched impulse the sets hold.
-    const int frames = static_cast<int>(1.5f * static_cast<float>(m_iAdaptedLength));
-    for (int channel = 0; channel < m_iNumIRChannels; ++channel)
-        if (dst[channel] != src[channel])
-            Copy(dst[channel], src[channel], m_iWorkLength);
-    for (int slot = 0; slot < kNumFilterSlots; ++slot)
-        if (slots[slot] != nullptr)
-            slots[slot]->Process(const_cast<const float**>(dst), dst, frames);
+    // Block by block, every filter in turn: each block is read from the
+    // source once and stays in the cache while the filters run over it. The
+    // filters carry their state from one block to the next, so the result
+    // is that of filtering the whole set at once.
+    constexpr int kFilterBlock = 4096;
+    const float* inputs[kMaxIRChannels] = {};
+    float* outputs[kMaxIRChannels] = {};
+    for (int from = 0; from < frames; from += kFilterBlock)
+    {
+        const int count = std::min(kFilterBlock, frames - from);
+        for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+        {
+            inputs[channel] = src[channel] + from;
+            outputs[channel] = dst[channel] + from;
+        }
+        bool filtered = false;
+        for (int slot = 0; slot < kNumFilterSlots; ++slot)
+            if (slots[slot] != nullptr)
+            {
+                slots[slot]->Process(filtered ? const_cast<const float**>(outputs) : inputs, outputs, count);
+                filtered = true;
+            }
+        if (!filtered)
+            for (int channel = 0; channel < m_iNumIRChannels; ++channel)
+                if (outputs[channel] != inputs[channel])
+                    Copy(outputs[channel], inputs[channel], count);
+    }
 }
 
 void CConvolver::ApplyERLRMerge(float** dst, const float* const* early, const float* const* late, int numChannels,

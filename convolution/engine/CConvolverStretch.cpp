@@ -307,3 +307,61 @@ int CConvolver::ApplyTimeStretchingToParts(float** early, float** late, const fl
             std::memcpy(late[channel], early[channel], static_cast<std::size_t>(m_iWorkLength) * sizeof(float));
     return result;
 }
+
+bool CConvolver::StretchedSetsKey::operator==(const StretchedSetsKey& other) const
+{
+    return start == other.start && end == other.end && reversed == other.reversed &&
+           numChannels == other.numChannels && workLength == other.workLength &&
+           earlyStretch == other.earlyStretch && earlyPitch == other.earlyPitch &&
+           lateStretch == other.lateStretch && latePitch == other.latePitch;
+}
+
+int CConvolver::GetStretchedSets(const StretchedSetsKey& key, float** adapted, float**& earlySource,
+                                 float**& lateSource)
+{
+    const bool earlyIdentity = key.earlyStretch == 1.0f && key.earlyPitch == 1.0f;
+    const bool lateIdentity = key.lateStretch == 1.0f && key.latePitch == 1.0f;
+    const bool lateIsEarly = key.lateStretch == key.earlyStretch && key.latePitch == key.earlyPitch;
+    const bool needEarly = !earlyIdentity;
+    const bool needLate = !lateIdentity && !lateIsEarly;
+
+    // The kit repeats a run exactly after its reset, so sets made for the
+    // same key are what stretching again would give.
+    const bool reuse = m_bStretchedSetsValid && key == m_StretchedKey;
+    m_bStretchedSetsValid = false;
+    if (!needEarly)
+        m_StretchedEarly.Release();
+    if (!needLate)
+        m_StretchedLate.Release();
+    if ((needEarly && m_StretchedEarly.Allocate(key.numChannels, key.workLength) != kQuorinNoError) ||
+        (needLate && m_StretchedLate.Allocate(key.numChannels, key.workLength) != kQuorinNoError))
+    {
+        ReleaseStretchedSets();
+        return kQuorinOutOfMemory;
+    }
+    earlySource = needEarly ? m_StretchedEarly.Get() : adapted;
+    lateSource = lateIdentity ? adapted : (needLate ? m_StretchedLate.Get() : m_StretchedEarly.Get());
+
+    if (!reuse && (needEarly || needLate))
+    {
+        const int result =
+            ApplyTimeStretchingToParts(needEarly ? earlySource : nullptr, needLate ? lateSource : nullptr, adapted,
+                                       key.earlyStretch, key.earlyPitch, key.lateStretch, key.latePitch);
+        if (result != kQuorinNoError)
+        {
+            ReleaseStretchedSets();
+            return result;
+        }
+        ++m_lStretchRuns;
+    }
+    m_StretchedKey = key;
+    m_bStretchedSetsValid = true;
+    return kQuorinNoError;
+}
+
+void CConvolver::ReleaseStretchedSets()
+{
+    m_StretchedEarly.Release();
+    m_StretchedLate.Release();
+    m_bStretchedSetsValid = false;
+}

@@ -12,6 +12,8 @@ CImpulseSet::~CImpulseSet()
 
 int CImpulseSet::Allocate(int numChannels, int length)
 {
+    if (m_ppfChannels != nullptr && numChannels == m_iNumChannels && length == m_iLength)
+        return kQuorinNoError;
     Release();
     const std::size_t pointerBytes = static_cast<std::size_t>(numChannels) * sizeof(float*);
     m_ppfChannels = static_cast<float**>(vecAllocator::malloc(pointerBytes, alignof(float*)));
@@ -19,6 +21,7 @@ int CImpulseSet::Allocate(int numChannels, int length)
         return kQuorinOutOfMemory;
     std::memset(m_ppfChannels, 0, pointerBytes);
     m_iNumChannels = numChannels;
+    m_iLength = length;
     for (int channel = 0; channel < numChannels; ++channel)
     {
         m_ppfChannels[channel] = vecfMalloc(static_cast<std::size_t>(length));
@@ -40,4 +43,5 @@ void CImpulseSet::Release()
     vecAllocator::free(m_ppfChannels);
     m_ppfChannels = nullptr;
     m_iNumChannels = 0;
+    m_iLength = 0;
 }

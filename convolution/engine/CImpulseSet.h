@@ -12,6 +12,7 @@ public:
     ~CImpulseSet();
 
     // kQuorinNoError or kQuorinOutOfMemory (nothing is kept after a failure).
+    // A set that has this shape already keeps its buffers and contents.
     int Allocate(int numChannels, int length);
     void Release();
 
@@ -23,4 +24,5 @@ public:
 private:
     float** m_ppfChannels = nullptr;
     int m_iNumChannels = 0;
+    int m_iLength = 0;
 };

@@ -1,8 +1,22 @@
 #include "engine/CPreparationWorkers.h"
 
 #include <algorithm>
+#include <new>
 #include <sched.h>
 #include <system_error>
+
+namespace
+{
+// Guards the process's pool pointer and its user count. Never destroyed, so
+// an engine released during static destruction still finds it.
+std::mutex& PoolMutex()
+{
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
+}
+
+CPreparationWorkers* g_pPool = nullptr;
+} // namespace
 
 int CPreparationWorkers::CountUsableThreads()
 {
@@ -16,18 +30,43 @@ int CPreparationWorkers::CountUsableThreads()
     return std::min(std::max(usable, 1), kMaxThreads);
 }
 
-CPreparationWorkers::CPreparationWorkers(int numThreads)
+CPreparationWorkers* CPreparationWorkers::Acquire()
 {
-    const int wanted = std::min(std::max(numThreads, 1), kMaxThreads) - 1;
-    try
+    std::lock_guard<std::mutex> guard(PoolMutex());
+    if (g_pPool == nullptr)
+        g_pPool = new (std::nothrow) CPreparationWorkers(CountUsableThreads());
+    if (g_pPool != nullptr)
+        ++g_pPool->m_iUsers;
+    return g_pPool;
+}
+
+void CPreparationWorkers::Release(CPreparationWorkers*& pool)
+{
+    if (pool == nullptr)
+        return;
+    CPreparationWorkers* last = nullptr;
     {
-        for (; m_iNumWorkers < wanted; ++m_iNumWorkers)
-            m_aThreads[m_iNumWorkers] = std::thread([this] { WorkerLoop(); });
+        std::lock_guard<std::mutex> guard(PoolMutex());
+        if (--pool->m_iUsers == 0)
+        {
+            // A later Acquire makes a new pool while this one is joined.
+            last = pool;
+            g_pPool = nullptr;
+        }
     }
-    catch (const std::exception&)
-    {
-        // Fewer workers: the caller takes their share.
-    }
+    pool = nullptr;
+    delete last;
+}
+
+bool CPreparationWorkers::Exists()
+{
+    std::lock_guard<std::mutex> guard(PoolMutex());
+    return g_pPool != nullptr;
+}
+
+CPreparationWorkers::CPreparationWorkers(int numThreads)
+    : m_iNumThreads(std::min(std::max(numThreads, 1), kMaxThreads))
+{
 }
 
 CPreparationWorkers::~CPreparationWorkers()
@@ -41,32 +80,63 @@ CPreparationWorkers::~CPreparationWorkers()
         m_aThreads[i].join();
 }
 
-void CPreparationWorkers::Drain(std::unique_lock<std::mutex>& lock)
+int CPreparationWorkers::GetNumStartedWorkers() const
 {
-    while (m_iNext < m_iCount)
+    std::lock_guard<std::mutex> guard(m_Mutex);
+    return m_iNumWorkers;
+}
+
+void CPreparationWorkers::StartWorkers()
+{
+    m_bStarted = true;
+    try
     {
-        const int index = m_iNext++;
-        ++m_iRunning;
-        lock.unlock();
-        m_pTask(m_pContext, index);
-        lock.lock();
-        --m_iRunning;
+        for (; m_iNumWorkers < m_iNumThreads - 1; ++m_iNumWorkers)
+            m_aThreads[m_iNumWorkers] = std::thread([this] { WorkerLoop(); });
     }
+    catch (const std::exception&)
+    {
+        // Fewer workers: the callers take their share.
+    }
+}
+
+CPreparationWorkers::Batch* CPreparationWorkers::FindOpenBatch() const
+{
+    for (Batch* batch = m_pFirstBatch; batch != nullptr; batch = batch->later)
+        if (batch->next < batch->count)
+            return batch;
+    return nullptr;
+}
+
+void CPreparationWorkers::RunOne(Batch& batch, std::unique_lock<std::mutex>& lock, bool adoptFloatControl)
+{
+    const int index = batch.next++;
+    ++batch.running;
+    lock.unlock();
+    if (adoptFloatControl)
+    {
+        const CScopedFloatControl control(batch.floatControl);
+        batch.task(batch.context, index);
+    }
+    else
+    {
+        batch.task(batch.context, index);
+    }
+    lock.lock();
+    if (--batch.running == 0 && batch.next >= batch.count)
+        m_JobDone.notify_all();
 }
 
 void CPreparationWorkers::WorkerLoop()
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    long seen = m_lGeneration;
     for (;;)
     {
-        m_WorkReady.wait(lock, [&] { return m_bStopping || m_lGeneration != seen; });
+        Batch* batch = nullptr;
+        m_WorkReady.wait(lock, [&] { return m_bStopping || (batch = FindOpenBatch()) != nullptr; });
         if (m_bStopping)
             return;
-        seen = m_lGeneration;
-        Drain(lock);
-        if (m_iRunning == 0)
-            m_WorkDone.notify_all();
+        RunOne(*batch, lock, true);
     }
 }
 
@@ -74,17 +144,31 @@ void CPreparationWorkers::Run(int count, void (*task)(void*, int), void* context
 {
     if (count <= 0)
         return;
+    Batch batch;
+    batch.task = task;
+    batch.context = context;
+    batch.count = count;
+    batch.floatControl = CFloatControl::Get();
+
     std::unique_lock<std::mutex> lock(m_Mutex);
-    m_pTask = task;
-    m_pContext = context;
-    m_iCount = count;
-    m_iNext = 0;
-    ++m_lGeneration;
-    if (m_iNumWorkers > 0 && count > 1)
+    if (count > 1 && m_iNumThreads > 1)
+    {
+        if (!m_bStarted)
+            StartWorkers();
+        // Appended: the workers serve earlier preparations first.
+        Batch** last = &m_pFirstBatch;
+        while (*last != nullptr)
+            last = &(*last)->later;
+        *last = &batch;
         m_WorkReady.notify_all();
-    Drain(lock);
-    m_WorkDone.wait(lock, [&] { return m_iNext >= m_iCount && m_iRunning == 0; });
-    m_pTask = nullptr;
-    m_pContext = nullptr;
-    m_iCount = 0;
+    }
+    while (batch.next < batch.count)
+        RunOne(batch, lock, false);
+    m_JobDone.wait(lock, [&] { return batch.running == 0; });
+    for (Batch** link = &m_pFirstBatch; *link != nullptr; link = &(*link)->later)
+        if (*link == &batch)
+        {
+            *link = batch.later;
+            break;
+        }
 }

@@ -116,6 +116,9 @@ public:
     static int Decay5dB(const quorinIf* engine) { return Of(engine).m_iDecay5dB; }
     static int Decay35dB(const quorinIf* engine) { return Of(engine).m_iDecay35dB; }
     static const float* StoredChannel(const quorinIf* engine, int channel) { return Of(engine).m_ppfIR[channel]; }
+    // Preparations that ran the stretch, and the engine's preparation threads.
+    static long StretchRuns(const quorinIf* engine) { return Of(engine).m_lStretchRuns; }
+    static CPreparationWorkers* Workers(const quorinIf* engine) { return Of(engine).m_pWorkers; }
     static int NumFilters(const quorinIf* engine)
     {
         int count = 0;

@@ -1,0 +1,187 @@
+// What a preparation may take over from the one before, and what makes its
+// result independent of the thread that runs it.
+#include "support/ConvolutionTestSignals.h"
+#include "support/ConvolverTestAccess.h"
+#include "support/EngineHandle.h"
+
+#include "engine/CFloatControl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+using Access = CConvolverTestAccess;
+
+namespace
+{
+constexpr int kRate = 48000;
+
+// What the reverb module sets in one pass.
+struct Pass
+{
+    float stretch = 1.3f;
+    float lowPass = 8000.0f;
+    float highPass = 600.0f;
+    float preDelayMs = 20.0f;
+    bool reverse = false;
+    bool filters = true;
+};
+
+Planar DecayingNoise(int length, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<float> gauss(0.0f, 0.3f);
+    Planar impulse(2, std::vector<float>(static_cast<std::size_t>(length)));
+    for (std::vector<float>& channel : impulse)
+        for (int i = 0; i < length; ++i)
+            channel[static_cast<std::size_t>(i)] =
+                gauss(random) * static_cast<float>(std::pow(10.0, -3.0 * i / length));
+    return impulse;
+}
+
+void InitializeLikeTheLoader(quorinIf* engine)
+{
+    ASSERT_EQ(engine->Initialize(kRate, 2, 512), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinBlockSize, 512.0f), kQuorinNoError);
+    ASSERT_EQ(engine->SetParameter(kQuorinNormalize, 1.0f), kQuorinNoError);
+}
+
+// One loader pass (filters made, set, used and destroyed again), adopted;
+// returns the processed impulse.
+Planar RunPass(quorinIf* engine, const Pass& pass)
+{
+    void* filters[4] = {};
+    const _FilterTypes_ types[4] = {kFilterLowPass, kFilterHighPass, kFilterLowPass, kFilterHighPass};
+    const _IRPart_ parts[4] = {kIRPartEarly, kIRPartEarly, kIRPartLate, kIRPartLate};
+    const float frequencies[4] = {pass.lowPass * 1.61f, pass.highPass * 0.75f, pass.lowPass, pass.highPass};
+    for (int i = 0; i < (pass.filters ? 4 : 0); ++i)
+    {
+        EXPECT_EQ(engine->CreateFilter(&filters[i], types[i], parts[i]), kQuorinNoError);
+        EXPECT_EQ(engine->SetFilterParameter(filters[i], frequencies[i], 0.0f, 0.0f), kQuorinNoError);
+    }
+    EXPECT_EQ(engine->SetStretchnPitch(pass.stretch, 1.0f, kIRPartEarly), kQuorinNoError);
+    EXPECT_EQ(engine->SetStretchnPitch(pass.stretch, 1.0f, kIRPartLate), kQuorinNoError);
+    EXPECT_EQ(engine->SetParameter(kQuorinPreDelayMs, pass.preDelayMs), kQuorinNoError);
+    EXPECT_EQ(engine->SetParameter(kQuorinReverse, pass.reverse ? 1.0f : 0.0f), kQuorinNoError);
+    EXPECT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+    EXPECT_EQ(Adopt(engine), kQuorinInvalidArgument);
+    // Read before the filters go: destroying them marks the impulse out of date.
+    Planar processed = ReadProcessedImpulse(engine);
+    for (void*& filter : filters)
+        engine->DestroyFilter(&filter);
+    return processed;
+}
+
+bool Identical(const Planar& a, const Planar& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t channel = 0; channel < a.size(); ++channel)
+        if (a[channel].size() != b[channel].size() ||
+            std::memcmp(a[channel].data(), b[channel].data(), a[channel].size() * sizeof(float)) != 0)
+            return false;
+    return true;
+}
+
+struct ReuseCase
+{
+    const char* name;
+    Pass second;
+    bool newImpulse;     // the same samples handed over again before the second pass
+    long stretchRuns;    // after both passes
+};
+
+void PrintTo(const ReuseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+Pass With(void (*change)(Pass&))
+{
+    Pass pass;
+    change(pass);
+    return pass;
+}
+
+const ReuseCase kReuseCases[] = {
+    {"Damping", With([](Pass& p) { p.lowPass = 3000.0f; p.highPass = 200.0f; }), false, 1},
+    {"PreDelay", With([](Pass& p) { p.preDelayMs = 80.0f; }), false, 1},
+    {"Size", With([](Pass& p) { p.stretch = 1.4f; }), false, 2},
+    {"Reverse", With([](Pass& p) { p.reverse = true; }), false, 2},
+    {"NewImpulse", Pass{}, true, 2},
+};
+
+class PreparationReuseTest : public testing::TestWithParam<ReuseCase>
+{
+};
+} // namespace
+
+// A pass whose impulse, length adaptation, reversal and factors stay takes
+// the stretched sets of the pass before instead of stretching again; any
+// pass gives exactly what a fresh engine gives for the same settings.
+TEST_P(PreparationReuseTest, SecondPassGivesWhatAFreshEngineGives)
+{
+    const ReuseCase& c = GetParam();
+    const Planar impulse = DecayingNoise(kRate, 61);
+
+    EngineHandle edited;
+    InitializeLikeTheLoader(edited.get());
+    ASSERT_EQ(SetImpulse(edited.get(), impulse, 44100), kQuorinNoError);
+    RunPass(edited.get(), Pass{});
+    if (c.newImpulse)
+    {
+        ASSERT_EQ(SetImpulse(edited.get(), impulse, 44100), kQuorinNoError);
+    }
+    const Planar afterEdit = RunPass(edited.get(), c.second);
+    EXPECT_EQ(Access::StretchRuns(edited.get()), c.stretchRuns);
+
+    EngineHandle fresh;
+    InitializeLikeTheLoader(fresh.get());
+    ASSERT_EQ(SetImpulse(fresh.get(), impulse, 44100), kQuorinNoError);
+    const Planar expected = RunPass(fresh.get(), c.second);
+
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(Identical(afterEdit, expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, PreparationReuseTest, testing::ValuesIn(kReuseCases),
+                         [](const testing::TestParamInfo<ReuseCase>& info) { return std::string(info.param.name); });
+
+// The host's render thread flushes denormals to zero, the loader thread does
+// not; a pass must give the same impulse on either, and on whichever threads
+// its jobs run.
+TEST(PreparationFloatControlTest, SameImpulseWhetherTheCallerFlushesDenormalsOrNot)
+{
+    // Denormal samples where the impulse has died away, and a rate to
+    // convert; no filters, whose offset would hide them.
+    Planar impulse = DecayingNoise(kRate / 2, 62);
+    for (std::vector<float>& channel : impulse)
+        for (std::size_t i = channel.size() / 2; i < channel.size(); ++i)
+            channel[i] = (i % 3 == 0 ? 1.0e-39f : -2.0e-40f);
+    Pass pass;
+    pass.stretch = 1.0f;
+    pass.filters = false;
+
+    const auto prepare = [&](bool flushDenormals) {
+        Planar processed;
+        std::thread caller([&] {
+            const CFloatControl::Word plain = CFloatControl::Get();
+            const CScopedFloatControl control(flushDenormals ? CFloatControl::WithFlushToZero(plain) : plain);
+            EngineHandle engine;
+            InitializeLikeTheLoader(engine.get());
+            ASSERT_EQ(SetImpulse(engine.get(), impulse, 44100), kQuorinNoError);
+            processed = RunPass(engine.get(), pass);
+        });
+        caller.join();
+        return processed;
+    };
+
+    const Planar flushing = prepare(true);
+    const Planar plain = prepare(false);
+    ASSERT_FALSE(flushing.empty());
+    EXPECT_TRUE(Identical(flushing, plain));
+}
