@@ -2,12 +2,15 @@
 
 #include "vecf/vecAllocator.h"
 
+#include <atomic>
+
 namespace
 {
-bool g_active = false;
-long g_failAt = 0;
-long g_count = 0;
-bool g_failed = false;
+// Preparations allocate on their worker threads too.
+std::atomic<bool> g_active{false};
+std::atomic<long> g_failAt{0};
+std::atomic<long> g_count{0};
+std::atomic<bool> g_failed{false};
 
 void* CountingMalloc(std::size_t bytes, std::size_t alignment)
 {
@@ -46,8 +49,7 @@ bool AllocationFailer::ShouldFail()
 {
     if (!g_active)
         return false;
-    ++g_count;
-    if (g_count == g_failAt)
+    if (g_count.fetch_add(1) + 1 == g_failAt)
     {
         g_failed = true;
         return true;

@@ -2,7 +2,8 @@
 
 // Counts the allocations made through the kit's allocator hook (and, in a
 // test binary that links NothrowNewFailure.cpp, through nothrow operator new)
-// and makes the n-th one fail. Single-threaded use only.
+// and makes the n-th one fail. Allocations may come from several threads;
+// the failer itself is set up and read on one.
 class AllocationFailer
 {
 public:
