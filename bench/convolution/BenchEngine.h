@@ -23,8 +23,11 @@ public:
 };
 
 std::unique_ptr<BenchEngine> CreateOursEngine(const BenchSignal& impulse, int rate, int block);
-// Ours with measured transform plans (FFTW_MEASURE), as a reference for the
-// deterministic ones; see CvecfPlanCache.
+// Ours with the other planners of CvecfPlanCache: estimated plans
+// (deterministic, FFTW_ESTIMATE) and measured ones (FFTW_MEASURE now, which
+// can differ from run to run), as references for the embedded-wisdom plans
+// the engine uses.
+std::unique_ptr<BenchEngine> CreateOursEstimatedEngine(const BenchSignal& impulse, int rate, int block);
 std::unique_ptr<BenchEngine> CreateOursMeasuredEngine(const BenchSignal& impulse, int rate, int block);
 std::unique_ptr<BenchEngine> CreateZitaEngine(const BenchSignal& impulse, int rate, int block);
 std::unique_ptr<BenchEngine> CreateJuceLatencyEngine(const BenchSignal& impulse, int rate, int block);

@@ -16,7 +16,9 @@ class OursBenchEngine : public BenchEngine
 public:
     OursBenchEngine(const BenchSignal& impulse, int rate, int block, CvecfPlanCache::Planner planner)
         : m_iBlock(block)
-        , m_pName(planner == CvecfPlanCache::Planner::kMeasured ? "ours-measured" : "ours")
+        , m_pName(planner == CvecfPlanCache::Planner::kMeasured    ? "ours-measured"
+                  : planner == CvecfPlanCache::Planner::kEstimated ? "ours-estimated"
+                                                                   : "ours")
     {
         // The engine takes its transforms' plans while it is set up.
         CvecfPlanCache& plans = CvecfPlanCache::GetInstance();
@@ -66,6 +68,11 @@ private:
 } // namespace
 
 std::unique_ptr<BenchEngine> CreateOursEngine(const BenchSignal& impulse, int rate, int block)
+{
+    return std::make_unique<OursBenchEngine>(impulse, rate, block, CvecfPlanCache::Planner::kEmbedded);
+}
+
+std::unique_ptr<BenchEngine> CreateOursEstimatedEngine(const BenchSignal& impulse, int rate, int block)
 {
     return std::make_unique<OursBenchEngine>(impulse, rate, block, CvecfPlanCache::Planner::kEstimated);
 }

@@ -1,7 +1,9 @@
-// Prints the cost of the kit's transforms and multiply-accumulate, and of the
+// Prints the cost of the kit's transforms (with the deterministic plans the
+// engine uses and with measured ones) and multiply-accumulate, and of the
 // real-time sample-rate conversion, on this machine.
 #include "resample/Resample.h"
 #include "vecf/CvecfFFT_If.h"
+#include "vecf/CvecfPlanCache.h"
 #include "vecf/vecLib.h"
 
 #include <algorithm>
@@ -45,28 +47,61 @@ void FillRandom(float* p, int n)
         p[i] = uniform(random);
 }
 
+// Each size with the plans the engine uses (from the embedded wisdom), with
+// estimated and with measured plans, as forward plus inverse nanoseconds.
 void BenchTransforms()
 {
-    std::printf("%8s %14s %14s\n", "size", "forward ns", "inverse ns");
-    for (int size = 128; size <= 32768; size *= 2)
+    using Planner = CvecfPlanCache::Planner;
+    constexpr int kMinSize = 128;
+    constexpr int kNumSizes = 10;  // 128 .. 65536
+    constexpr int kNumPlanners = 3;
+    const Planner order[kNumPlanners] = {Planner::kEstimated, Planner::kEmbedded, Planner::kMeasured};
+    CvecfFFT_If* transforms[kNumPlanners][kNumSizes] = {};
+    CvecfPlanCache& plans = CvecfPlanCache::GetInstance();
+    plans.PlanEverySizeForComparison();
+    for (const Planner planner : order)
     {
-        CvecfFFT_If* fft = nullptr;
-        if (vecfFFTCreateInstance(fft, size, 1, kvecfNoWindow) != kQuorinNoError)
-        {
-            std::printf("%8d  (no transform)\n", size);
-            continue;
-        }
+        plans.SetPlanner(planner);
+        for (int i = 0; i < kNumSizes; ++i)
+            vecfFFTCreateInstance(transforms[static_cast<int>(planner)][i], kMinSize << i, 1, kvecfNoWindow);
+    }
+    plans.SetPlanner(Planner::kEmbedded);
+    std::printf("sizes planned from the embedded wisdom: %d\n", plans.GetNumEmbeddedPlans());
+
+    std::printf("%8s %14s %14s %14s %10s %10s\n", "size", "embedded ns", "estimated ns", "measured ns", "emb/meas",
+                "est/meas");
+    for (int i = 0; i < kNumSizes; ++i)
+    {
+        const int size = kMinSize << i;
         float* time = vecfMalloc(size);
         float* spectrum = vecfMalloc(size);
         FillRandom(time, size);
-        fft->vecfFFT(spectrum, time);
-        const double forward = NanosecondsPerCall([&] { fft->vecfFFT(spectrum, time); }, CallsFor(size));
-        const double inverse = NanosecondsPerCall([&] { fft->vecfIFFT(time, spectrum); }, CallsFor(size));
+        double figures[kNumPlanners][2] = {{1e300, 1e300}, {1e300, 1e300}, {1e300, 1e300}};
+        // The planners take turns, so a busy spell of the machine falls on all.
+        for (int turn = 0; turn < 2; ++turn)
+            for (int planner = 0; planner < kNumPlanners; ++planner)
+            {
+                CvecfFFT_If* fft = transforms[planner][i];
+                if (fft == nullptr)
+                    continue;
+                fft->vecfFFT(spectrum, time);
+                figures[planner][0] =
+                    std::min(figures[planner][0], NanosecondsPerCall([&] { fft->vecfFFT(spectrum, time); }, CallsFor(size)));
+                figures[planner][1] =
+                    std::min(figures[planner][1], NanosecondsPerCall([&] { fft->vecfIFFT(time, spectrum); }, CallsFor(size)));
+            }
         g_sink = g_sink + time[0] + spectrum[0];
-        std::printf("%8d %14.0f %14.0f\n", size, forward, inverse);
+        const auto total = [&](Planner planner) {
+            return figures[static_cast<int>(planner)][0] + figures[static_cast<int>(planner)][1];
+        };
+        std::printf("%8d %14.0f %14.0f %14.0f %10.2f %10.2f\n", size, total(Planner::kEmbedded),
+                    total(Planner::kEstimated), total(Planner::kMeasured),
+                    total(Planner::kEmbedded) / total(Planner::kMeasured),
+                    total(Planner::kEstimated) / total(Planner::kMeasured));
         vecfFree(time);
         vecfFree(spectrum);
-        vecfFFTDestroyInstance(fft);
+        for (CvecfFFT_If*(&planned)[kNumSizes] : transforms)
+            vecfFFTDestroyInstance(planned[i]);
     }
 }
 

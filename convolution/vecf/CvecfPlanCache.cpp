@@ -1,6 +1,8 @@
 #include "vecf/CvecfPlanCache.h"
 
 #include "vecf/CvecfFFT_If.h"
+#include "vecf/CvecfPlanProblem.h"
+#include "vecf/vecfEmbeddedWisdom.h"
 
 namespace
 {
@@ -61,6 +63,24 @@ int CvecfPlanCache::GetNumPlannedSizes() const
     return m_iNumPlannedSizes;
 }
 
+void CvecfPlanCache::PlanEverySizeForComparison()
+{
+    const auto planEverySize = [this](Planner planner) {
+        for (int size = kvecfMinFFTSize; size <= kvecfMaxFFTSize; size *= 2)
+            GetPlans(size, planner);
+    };
+    planEverySize(Planner::kEstimated);
+    planEverySize(Planner::kMeasured);
+    fftwf_forget_wisdom();
+    planEverySize(Planner::kEmbedded);
+}
+
+int CvecfPlanCache::GetNumEmbeddedPlans() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_iNumEmbeddedPlans;
+}
+
 int CvecfPlanCache::GetLargestPlannedSize() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -69,31 +89,21 @@ int CvecfPlanCache::GetLargestPlannedSize() const
 
 bool CvecfPlanCache::Plan(int size, Planner planner, PlanPair& pair)
 {
-    // Measuring overwrites the arrays it plans on, so plan on scratch arrays
-    // of FFTW's own SIMD alignment; execution later uses arrays with the same
-    // alignment.
-    float* time = fftwf_alloc_real(static_cast<size_t>(size));
-    fftwf_complex* freq = fftwf_alloc_complex(static_cast<size_t>(size / 2 + 1));
-    fftwf_plan forward = nullptr;
-    fftwf_plan inverse = nullptr;
-    if (time != nullptr && freq != nullptr)
+    if (planner == Planner::kEmbedded)
     {
-        const unsigned rigor = planner == Planner::kMeasured ? FFTW_MEASURE : FFTW_ESTIMATE;
-        forward = fftwf_plan_dft_r2c_1d(size, time, freq, rigor | FFTW_PRESERVE_INPUT);
-        inverse = fftwf_plan_dft_c2r_1d(size, freq, time, rigor | FFTW_DESTROY_INPUT);
+        // Into FFTW's wisdom once; other FFTW users of the process may plan
+        // from it too, which only makes their plans faster.
+        if (!m_bWisdomImported)
+        {
+            fftwf_import_wisdom_from_string(vecfEmbeddedWisdom);
+            m_bWisdomImported = true;
+        }
+        if (CvecfPlanProblem::Plan(size, FFTW_MEASURE | FFTW_WISDOM_ONLY, pair.forward, pair.inverse))
+        {
+            ++m_iNumEmbeddedPlans;
+            return true;
+        }
     }
-    fftwf_free(time);
-    fftwf_free(freq);
-
-    if (forward == nullptr || inverse == nullptr)
-    {
-        if (forward != nullptr)
-            fftwf_destroy_plan(forward);
-        if (inverse != nullptr)
-            fftwf_destroy_plan(inverse);
-        return false;
-    }
-    pair.forward = forward;
-    pair.inverse = inverse;
-    return true;
+    const unsigned rigor = planner == Planner::kMeasured ? FFTW_MEASURE : FFTW_ESTIMATE;
+    return CvecfPlanProblem::Plan(size, rigor, pair.forward, pair.inverse);
 }

@@ -16,16 +16,22 @@ class CvecfPlanCache
 {
 public:
     // How a size's plans are chosen.
-    //  kEstimated: FFTW's fixed heuristics (FFTW_ESTIMATE). Every process of
-    //    the same build on the same processor gets the same plans, so renders
-    //    are bit-identical from run to run. What the engine uses.
-    //  kMeasured: the fastest plan by timing (FFTW_MEASURE). The choice can
-    //    differ from run to run and with it the rounding of the output; kept
-    //    only so that benchmarks can compare.
+    //  kEmbedded: from the FFTW wisdom measured when the project was built
+    //    and embedded in it (vecfEmbeddedWisdom), without timing anything;
+    //    a size the wisdom cannot serve on this processor is estimated. What
+    //    the engine uses: every process of a build on the same processor gets
+    //    the same plans, so renders are bit-identical from run to run, and
+    //    the plans run as fast as measured ones.
+    //  kEstimated: FFTW's fixed heuristics (FFTW_ESTIMATE); deterministic as
+    //    well, slower at most sizes.
+    //  kMeasured: the fastest plan by timing now (FFTW_MEASURE). The choice
+    //    can differ from run to run and with it the rounding of the output.
+    // The last two are there for benchmarks to compare.
     enum class Planner
     {
-        kEstimated = 0,
-        kMeasured = 1
+        kEmbedded = 0,
+        kEstimated = 1,
+        kMeasured = 2
     };
 
     struct PlanPair
@@ -42,12 +48,22 @@ public:
     const PlanPair* GetPlans(int size);
     const PlanPair* GetPlans(int size, Planner planner);
 
-    // The planner of the transform objects created from now on
-    // (kEstimated unless changed). For benchmarks: measured plans make
-    // renders differ between processes. Plan the estimated sizes first:
-    // FFTW estimates from measured wisdom of the same size where it has it.
+    // The planner of the transform objects created from now on (kEmbedded
+    // unless changed). For benchmarks: measured plans make renders differ
+    // between processes.
     void SetPlanner(Planner planner);
     Planner GetPlanner() const;
+
+    // For benchmarks that compare the planners: plans every size with each
+    // planner from a clean slate. FFTW plans from any wisdom it holds for
+    // the same problem, so without this the estimated and the measured plans
+    // would follow the embedded wisdom. Forgets FFTW's wisdom, which every
+    // FFTW user of the process shares; call it before any other planning.
+    void PlanEverySizeForComparison();
+
+    // Sizes whose kEmbedded plans came from the embedded wisdom (the rest
+    // were estimated).
+    int GetNumEmbeddedPlans() const;
 
     // Number of sizes planned so far in this process, over both planners.
     int GetNumPlannedSizes() const;
@@ -56,15 +72,18 @@ public:
 
 private:
     static constexpr int kNumSizes = 17;  // 2^0 .. 2^16
-    static constexpr int kNumPlanners = 2;
+    static constexpr int kNumPlanners = 3;
 
     CvecfPlanCache() = default;
 
-    static bool Plan(int size, Planner planner, PlanPair& pair);
+    // Under m_Mutex.
+    bool Plan(int size, Planner planner, PlanPair& pair);
 
     mutable std::mutex m_Mutex;
     PlanPair m_aPlans[kNumPlanners][kNumSizes] = {};
     int m_iNumPlannedSizes = 0;
     int m_iLargestPlannedSize = 0;
-    std::atomic<Planner> m_Planner{Planner::kEstimated};
+    int m_iNumEmbeddedPlans = 0;
+    bool m_bWisdomImported = false;
+    std::atomic<Planner> m_Planner{Planner::kEmbedded};
 };

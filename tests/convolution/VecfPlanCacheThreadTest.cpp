@@ -86,3 +86,20 @@ TEST(PlanCacheThreadTest, EachSizeIsPlannedOncePerProcess)
     EXPECT_EQ(cache.GetNumPlannedSizes(), afterFirst);
     vecfFFTDestroyInstance(first);
 }
+
+// The wisdom measured when the project was built serves every size the kit
+// offers on the machine that built it: the engine's plans then involve no
+// timing at all, so every process plans alike.
+TEST(PlanCacheThreadTest, TheEmbeddedWisdomServesEverySize)
+{
+    CvecfPlanCache& cache = CvecfPlanCache::GetInstance();
+    ASSERT_EQ(cache.GetPlanner(), CvecfPlanCache::Planner::kEmbedded);
+    int sizes = 0;
+    for (int size = kvecfMinFFTSize; size <= kvecfMaxFFTSize; size *= 2, ++sizes)
+    {
+        CvecfFFT_If* fft = nullptr;
+        ASSERT_EQ(vecfFFTCreateInstance(fft, size, 1, kvecfNoWindow), kQuorinNoError) << size;
+        vecfFFTDestroyInstance(fft);
+    }
+    EXPECT_EQ(cache.GetNumEmbeddedPlans(), sizes);
+}
