@@ -284,6 +284,42 @@ void CEQ::FilterChannel(int channel, const float* in, float* out, int frames, in
     m_pfY2[channel] = y2;
 }
 
+void CEQ::FilterChannelPair(int first, const float* const* in, float* const* out, int frames, float offset)
+{
+    const int second = first + 1;
+    float x1a = m_pfX1[first], x2a = m_pfX2[first], y1a = m_pfY1[first], y2a = m_pfY2[first];
+    float x1b = m_pfX1[second], x2b = m_pfX2[second], y1b = m_pfY1[second], y2b = m_pfY2[second];
+    const float* inA = in[first];
+    const float* inB = in[second];
+    float* outA = out[first];
+    float* outB = out[second];
+    for (int k = 0; k < frames; ++k)
+    {
+        const float xa = inA[k];
+        const float xb = inB[k];
+        const float ya = m_fB0 * xa + m_fB1 * x1a + m_fB2 * x2a + m_fA1 * y1a + m_fA2 * y2a + offset;
+        const float yb = m_fB0 * xb + m_fB1 * x1b + m_fB2 * x2b + m_fA1 * y1b + m_fA2 * y2b + offset;
+        x2a = x1a;
+        x1a = xa;
+        y2a = y1a;
+        y1a = ya;
+        x2b = x1b;
+        x1b = xb;
+        y2b = y1b;
+        y1b = yb;
+        outA[k] = ya;
+        outB[k] = yb;
+    }
+    m_pfX1[first] = x1a;
+    m_pfX2[first] = x2a;
+    m_pfY1[first] = y1a;
+    m_pfY2[first] = y2a;
+    m_pfX1[second] = x1b;
+    m_pfX2[second] = x2b;
+    m_pfY1[second] = y1b;
+    m_pfY2[second] = y2b;
+}
+
 int CEQ::Process(const float* in, float* out, int frames)
 {
     if (in == nullptr || out == nullptr)
@@ -315,7 +351,10 @@ int CEQ::Process(const float** in, float** out, int frames)
                 std::memmove(out[c], in[c], static_cast<std::size_t>(frames) * sizeof(float));
         return kQuorinNoError;
     }
-    for (int c = 0; c < m_iNumChannels; ++c)
+    int c = 0;
+    for (; c + 1 < m_iNumChannels; c += 2)
+        FilterChannelPair(c, in, out, frames, kPlanarOffset);
+    for (; c < m_iNumChannels; ++c)
         FilterChannel(c, in[c], out[c], frames, 1, kPlanarOffset);
     return kQuorinNoError;
 }

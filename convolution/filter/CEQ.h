@@ -31,6 +31,10 @@ private:
     // Runs the recursion over one channel's samples, `stride` apart; the
     // offset keeps it away from denormal numbers.
     void FilterChannel(int channel, const float* in, float* out, int frames, int stride, float offset);
+    // Two channels' recursions in one loop: the same arithmetic per channel
+    // as FilterChannel, with two independent chains for the processor to
+    // overlap.
+    void FilterChannelPair(int first, const float* const* in, float* const* out, int frames, float offset);
     // Stores the coefficients (a1 and a2 as in H(z)); a set with a
     // non-finite value leaves the filter bypassed instead.
     void SetCoefficients(float b0, float b1, float b2, float a1, float a2);
