@@ -16,7 +16,15 @@
 // turns, and prints the median CPU and the lowest longest call and 99.9th
 // percentile: a stall of the machine shows in one run, a stall of the engine
 // in every run.
+//
+// Besides "ours", whose transforms are planned from the wisdom embedded at
+// build time, the engines "ours-estimated" (FFTW_ESTIMATE, deterministic too)
+// and "ours-measured" (FFTW_MEASURE now, which can differ from run to run)
+// compare the planners; each of the three gets its ratio to zita per case
+// and as a geometric mean.
 #include "BenchEngine.h"
+
+#include "vecf/CvecfPlanCache.h"
 
 
 #include <juce_dsp/juce_dsp.h>
@@ -379,7 +387,7 @@ int main(int argc, char** argv)
     std::vector<int> blocks = {64, 128, 256, 1024};
     std::vector<int> impulseSeconds = {1, 3, 8, 26};
     std::vector<int> rates = {48000, 96000};
-    std::string engineList = "ours,zita,juce-lat,juce-nu";
+    std::string engineList = "ours,ours-estimated,ours-measured,zita,juce-lat,juce-nu";
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -409,6 +417,8 @@ int main(int argc, char** argv)
 
     const std::vector<EngineFactory> allFactories = {
         {"ours", CreateOursEngine},
+        {"ours-estimated", CreateOursEstimatedEngine},
+        {"ours-measured", CreateOursMeasuredEngine},
         {"zita", CreateZitaEngine},
         {"juce-lat", CreateJuceLatencyEngine},
         {"juce-nu", [head](const BenchSignal& impulse, int rate, int block) {
@@ -420,6 +430,21 @@ int main(int argc, char** argv)
     for (std::size_t i = 1; i < allFactories.size(); ++i)
         if (("," + engineList + ",").find("," + std::string(allFactories[i].name) + ",") != std::string::npos)
             factories.push_back(allFactories[i]);
+
+    if (quick)
+    {
+        // The accuracy check needs none of the planners' comparison.
+        factories.erase(std::remove_if(factories.begin(), factories.end(),
+                                       [](const EngineFactory& f) { return std::strncmp(f.name, "ours-", 5) == 0; }),
+                        factories.end());
+    }
+    else
+    {
+        // Each planner's plans made apart, before any engine takes them.
+        CvecfPlanCache::GetInstance().PlanEverySizeForComparison();
+        std::printf("transform sizes planned from the embedded wisdom: %d\n",
+                    CvecfPlanCache::GetInstance().GetNumEmbeddedPlans());
+    }
 
     Accuracy accuracy;
     RunAccuracy(factories, 1, {64, 256, 1024}, 48000, accuracy);
@@ -438,6 +463,14 @@ int main(int argc, char** argv)
     std::vector<std::string> ratioLines;
     double logSum = 0.0;
     int ratioCount = 0;
+    // Every variant of ours against zita: the planners side by side.
+    std::vector<double> zitaLogSums(factories.size(), 0.0);
+    int zitaCount = 0;
+    std::size_t zitaIndex = factories.size();
+    for (std::size_t engine = 0; engine < factories.size(); ++engine)
+        if (std::strcmp(factories[engine].name, "zita") == 0)
+            zitaIndex = engine;
+    const auto isOurs = [&](std::size_t engine) { return std::strncmp(factories[engine].name, "ours", 4) == 0; };
     double worstRatio = 0.0;
     std::string worstRatioCase = "none";
     CallLoad worstWall;
@@ -472,6 +505,23 @@ int main(int argc, char** argv)
                         std::printf(" spectra_mb=%.2f", static_cast<double>(f.spectraBytes) / (1024.0 * 1024.0));
                     std::printf("\n");
                     std::fflush(stdout);
+                }
+                if (zitaIndex < factories.size())
+                {
+                    for (std::size_t engine = 0; engine < factories.size(); ++engine)
+                        if (isOurs(engine))
+                        {
+                            const double ratio = figures[engine].cpuPerSecond / figures[zitaIndex].cpuPerSecond;
+                            if (engine > 0)
+                            {
+                                char line[160];
+                                std::snprintf(line, sizeof(line), "ratio %s/zita %s: %.3f", factories[engine].name,
+                                              label, ratio);
+                                ratioLines.push_back(line);
+                            }
+                            zitaLogSums[engine] += std::log(ratio);
+                        }
+                    ++zitaCount;
                 }
                 const Figures& ours = figures[0];
                 worstWall.worst = std::max(worstWall.worst, ours.wall.worst);
@@ -524,6 +574,10 @@ int main(int argc, char** argv)
         std::printf("ratio ours/best geomean: %.3f over %d cases\n", std::exp(logSum / ratioCount), ratioCount);
         std::printf("ratio ours/best worst: %.3f (%s)\n", worstRatio, worstRatioCase.c_str());
     }
+    for (std::size_t engine = 0; zitaCount > 0 && engine < factories.size(); ++engine)
+        if (isOurs(engine))
+            std::printf("ratio %s/zita geomean: %.3f over %d cases\n", factories[engine].name,
+                        std::exp(zitaLogSums[engine] / zitaCount), zitaCount);
     std::printf("ours worst block over all cases: thread %.3f (p99.9 %.3f), wall %.3f (p99.9 %.3f)\n",
                 worstThread.worst, worstThread.percentile999, worstWall.worst, worstWall.percentile999);
     std::printf("load average at end: %s\n", LoadAverage().c_str());
