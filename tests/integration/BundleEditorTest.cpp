@@ -155,8 +155,10 @@ TEST (BundleEditor, OpensAndClosesWhileTheHostAutomatesTheMode)
     ASSERT_TRUE (mode != nullptr && impulseDecay != nullptr);
 
     // Long enough for ten openings on a loaded machine; stopped after them.
+    // Blocks come at the pace of a host's audio thread.
     WatchedAutomation::Settings settings;
     settings.seconds = 120.0;
+    settings.paceInRealTime = true;
     WatchedAutomation automation (plugin.get(), *mode, *impulseDecay, settings);
     automation.start();
 

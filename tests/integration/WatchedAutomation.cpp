@@ -61,7 +61,8 @@ void WatchedAutomation::render()
 
     constexpr int numModes = static_cast<int> (std::size (kModeCycle));
     const float impulseDecays[] = { 1.0f, 0.55f, 0.2f, 0.8f };
-    const auto endMs = nowMs() + settings.seconds * 1000.0;
+    const auto startMs = nowMs();
+    const auto endMs = startMs + settings.seconds * 1000.0;
 
     for (juce::int64 block = 0; nowMs() < endMs && ! stopRequested.load(); ++block)
     {
@@ -72,6 +73,13 @@ void WatchedAutomation::render()
 
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, input, c, 0, settings.blockSize);
+
+        if (settings.paceInRealTime)
+        {
+            const auto dueMs = startMs + static_cast<double> (block) * settings.blockSize * 1000.0 / settings.sampleRate;
+            if (const auto waitMs = dueMs - nowMs(); waitMs > 0.0)
+                std::this_thread::sleep_for (std::chrono::duration<double, std::milli> (waitMs));
+        }
 
         blockStartedMs = nowMs();
         processor.processBlock (buffer, midi);

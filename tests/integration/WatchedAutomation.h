@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace halcyra::test
@@ -26,6 +27,11 @@ public:
         double seconds = 10.0;
         int blockSize = 512;
         int hangLimitMs = 1000;
+
+        /** One block per block period, as a host's audio thread runs,
+            instead of back to back. */
+        bool paceInRealTime = false;
+        double sampleRate = 48000.0;
     };
 
     WatchedAutomation (juce::AudioProcessor& processor,

@@ -3,9 +3,11 @@
 namespace halcyra::test
 {
 
+// Inside the process's private home: parallel test processes each have
+// their own, where a shared temporary folder let two of them pick one name.
 FakePresetManager::FakePresetManager()
-    : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getNonexistentChildFile ("halcyra-fake-presets", {}, false))
+    : root (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                .getNonexistentChildFile ("fake-presets", {}, false))
 {
     getFactoryPresetDirectory().createDirectory();
     getUserPresetDirectory().createDirectory();
