@@ -24,18 +24,6 @@ using Access = CConvolverTestAccess;
 
 namespace
 {
-Planar DecayingNoise(int length, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    std::normal_distribution<float> gauss(0.0f, 0.3f);
-    Planar impulse(2, std::vector<float>(static_cast<std::size_t>(length)));
-    for (std::vector<float>& channel : impulse)
-        for (int i = 0; i < length; ++i)
-            channel[static_cast<std::size_t>(i)] =
-                gauss(random) * static_cast<float>(std::pow(10.0, -3.0 * i / length));
-    return impulse;
-}
-
 // A stretched preparation of `impulse`, adopted; the processed impulse.
 Planar Prepare(quorinIf* engine, const Planar& impulse, float stretch)
 {

@@ -31,6 +31,19 @@ inline Planar RandomPlanar(int channels, int length, uint32_t seed)
     return signal;
 }
 
+// A stereo impulse of Gaussian noise decaying by 60 dB over its length.
+inline Planar DecayingNoise(int length, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<float> gauss(0.0f, 0.3f);
+    Planar impulse(2, std::vector<float>(static_cast<std::size_t>(length)));
+    for (std::vector<float>& channel : impulse)
+        for (int i = 0; i < length; ++i)
+            channel[static_cast<std::size_t>(i)] =
+                gauss(random) * static_cast<float>(std::pow(10.0, -3.0 * i / length));
+    return impulse;
+}
+
 // A 1 followed by zeros.
 inline std::vector<float> UnitImpulse(int length)
 {
