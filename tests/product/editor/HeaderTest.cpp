@@ -59,6 +59,15 @@ protected:
 
     FakePluginCore core;
     halcyra::test::HostTrafficRecorder traffic { core.processor };
+
+    /** Lets the opening's own run of the size path pass, then forgets what
+        it sent, so a test sees only what its own choice sends. */
+    void settleOpening()
+    {
+        halcyra::test::pump (50);
+        traffic.clear();
+        core.preferences.writes.clear();
+    }
     juce::AudioProcessorParameter& uiSize { *core.getParameterTree().getParameter (kUISize) };
 };
 
@@ -117,9 +126,7 @@ TEST_F (HeaderTest, OpeningRunsTheSizePathOnceForTheSizeInForce)
 TEST_F (HeaderTest, ChoosingASizeResizesStoresItAndTellsTheHostInOneGesture)
 {
     Nuvra_Editor view { core };
-    halcyra::test::pump (50);
-    traffic.clear();
-    core.preferences.writes.clear();
+    settleOpening();
 
     view.settingsMenu.setSelectedId (2, juce::sendNotificationAsync);
     halcyra::test::pump (50);
@@ -143,9 +150,7 @@ TEST_F (HeaderTest, ChoosingASizeResizesStoresItAndTellsTheHostInOneGesture)
 TEST_F (HeaderTest, TheVersionItemOnlyRunsTheSizePathAgain)
 {
     Nuvra_Editor view { core };
-    halcyra::test::pump (50);
-    traffic.clear();
-    core.preferences.writes.clear();
+    settleOpening();
 
     view.settingsMenu.setSelectedId (101, juce::sendNotificationAsync);
     halcyra::test::pump (50);
