@@ -12,7 +12,8 @@
 //    shown all 23 modes;
 //  - re-skin: from setting "NuvraMode" on the message thread to the end of
 //    the next full paint, for modes never shown before (their images are
-//    decoded then) and for modes shown before.
+//    decoded then), for the last two modes shown (the image manager keeps
+//    their images) and for modes shown longer ago (decoded again).
 //
 // Each time is given as wall time, which the goals are about, and as the
 // message thread's CPU time, which leaves out the time it waited for a core.
@@ -51,8 +52,10 @@ namespace
 
 constexpr int kLarge = 2;
 constexpr int kModeCount = 23;
+constexpr int kFirstMode = 22; // "Spring 2"
 constexpr int kReopenCount = 10;
-constexpr int kShownBeforeRounds = 3;
+constexpr int kRecentRounds = 15;
+constexpr int kOlderRounds = 2;
 constexpr int kLoaderTimeoutMs = 60000;
 
 constexpr double kFirstOpenGoalMs = 300.0;
@@ -229,8 +232,15 @@ int main()
 
     Host host;
     host.setParameter ("GlobalUISize", kLarge);
-    host.setParameter ("NuvraMode", 0);
-    host.waitForLoader();
+    // The reverb keeps memory from the impulses it prepared (in the
+    // allocator's arenas of its worker threads), and the last mode's impulse
+    // itself: every mode is prepared once, ending with a convolution mode,
+    // before the baseline, so that the growth is the editor's own.
+    for (int mode = 0; mode < kModeCount; ++mode)
+    {
+        host.setParameter ("NuvraMode", (mode + kFirstMode + 1) % kModeCount);
+        host.waitForLoader();
+    }
 
     const double rssBefore = residentMegabytes();
 
@@ -249,7 +259,7 @@ int main()
     for (int i = 0; i < kReopenCount; ++i)
         reopens.push_back (timed ([&host] { host.close(); host.open(); host.paint(); }));
 
-    // Re-skin. The open editor has shown mode 0 only so far.
+    // Re-skin. The open editor has shown the first mode only so far.
     auto reskin = [&host] (int mode)
     {
         const auto t = timed ([&host, mode] { host.setParameter ("NuvraMode", mode); host.paint(); });
@@ -257,21 +267,33 @@ int main()
         return t;
     };
 
-    std::vector<Timing> newModes, shownModes;
-    for (int mode = 1; mode < kModeCount; ++mode)
+    std::vector<Timing> newModes, recentModes, olderModes;
+    for (int mode = 0; mode < kFirstMode; ++mode)
         newModes.push_back (reskin (mode));
-    for (int round = 0; round < kShownBeforeRounds; ++round)
-        for (int mode = 0; mode < kModeCount; ++mode)
-            shownModes.push_back (reskin ((mode + 7 * round + 1) % kModeCount));
 
+    // Back at the first mode, whose impulse the baseline held too.
+    olderModes.push_back (reskin (kFirstMode));
     const double rssAllModes = residentMegabytes();
+
+    // Switching back and forth between the last two modes shown.
+    for (int round = 0; round < kRecentRounds; ++round)
+        for (int mode : { 21, kFirstMode })
+            recentModes.push_back (reskin (mode));
+
+    // Modes shown before, but three or more changes ago.
+    for (int round = 0; round < kOlderRounds; ++round)
+        for (int mode = 0; mode < kModeCount; ++mode)
+            olderModes.push_back (reskin ((mode + 7 * round) % kModeCount));
+
     host.close();
 
     const auto reopen = summarise (reopens);
     const auto newMode = summarise (newModes);
-    const auto shownMode = summarise (shownModes);
+    const auto recentMode = summarise (recentModes);
+    const auto olderMode = summarise (olderModes);
     const auto newCount = std::to_string (newModes.size());
-    const auto shownCount = std::to_string (shownModes.size());
+    const auto recentCount = std::to_string (recentModes.size());
+    const auto olderCount = std::to_string (olderModes.size());
 
     std::printf ("CPU: %s\nBuild: %s\nEditor at \"Large\" (1204 x 790); processor prepared for stereo at 48 kHz, its impulse "
                  "loader idle at each timed step; a full paint is a snapshot of the whole window; MB = 2^20 bytes\n\n",
@@ -285,11 +307,13 @@ int main()
     printMemory ("resident memory before first open", rssBefore, -1.0, false);
     printMemory ("resident memory, editor open and painted", rssOpen, rssBefore, true);
     printMemory ("resident memory after closing", rssClosed, rssBefore, false);
-    printMemory ("resident memory, open editor after all 23 modes", rssAllModes, rssBefore, true);
+    printMemory ("resident memory, open editor after all 23 modes, back at the first", rssAllModes, rssBefore, true);
     printTime ("re-skin, mode never shown, median of " + newCount, newMode.median, kReskinGoalMs);
     printTime ("re-skin, mode never shown, worst of " + newCount, newMode.worst, kReskinGoalMs);
-    printTime ("re-skin, mode shown before, median of " + shownCount, shownMode.median, kReskinGoalMs);
-    printTime ("re-skin, mode shown before, worst of " + shownCount, shownMode.worst, kReskinGoalMs);
+    printTime ("re-skin, one of the last two modes shown, median of " + recentCount, recentMode.median, kReskinGoalMs);
+    printTime ("re-skin, one of the last two modes shown, worst of " + recentCount, recentMode.worst, kReskinGoalMs);
+    printTime ("re-skin, mode shown longer ago, median of " + olderCount, olderMode.median, kReskinGoalMs);
+    printTime ("re-skin, mode shown longer ago, worst of " + olderCount, olderMode.worst, kReskinGoalMs);
 
     return 0;
 }

@@ -5,13 +5,26 @@
 namespace halcyra
 {
 
+namespace
+{
+
+size_t pixelBytes (const juce::Image& image)
+{
+    const size_t bytesPerPixel = image.isARGB() ? 4 : image.isRGB() ? 3 : 1;
+    return static_cast<size_t> (image.getWidth()) * static_cast<size_t> (image.getHeight()) * bytesPerPixel;
+}
+
+} // namespace
+
 ImageManager::ImageManager()
-    : highResolution (mainDisplayIsHighResolution())
+    : highResolution (mainDisplayIsHighResolution()),
+      decodedBudgetBytes (kDefaultDecodedBudgetBytes)
 {
 }
 
-ImageManager::ImageManager (bool highResolutionToUse)
-    : highResolution (highResolutionToUse)
+ImageManager::ImageManager (bool highResolutionToUse, size_t decodedBudgetBytesToUse)
+    : highResolution (highResolutionToUse),
+      decodedBudgetBytes (decodedBudgetBytesToUse)
 {
 }
 
@@ -25,6 +38,7 @@ void ImageManager::tag (juce::Image& image) const
 void ImageManager::setImage (int id, juce::Image image)
 {
     tag (image);
+    forgetDecoded (id);
     images[id] = std::move (image);
     sources.erase (id);
 }
@@ -37,7 +51,43 @@ void ImageManager::setImageSource (int id, const void* data, size_t size)
         return;
 
     sources[id] = source;
+    forgetDecoded (id);
     images.erase (id);
+}
+
+void ImageManager::forgetDecoded (int id)
+{
+    if (auto use = decodedUses.find (id); use != decodedUses.end())
+    {
+        decodedBytes -= use->second.bytes;
+        decodedUses.erase (use);
+    }
+}
+
+void ImageManager::dropLeastRecentBeyondBudget (int keptId)
+{
+    bool dropped = false;
+
+    while (decodedBytes > decodedBudgetBytes)
+    {
+        auto oldest = decodedUses.end();
+
+        for (auto use = decodedUses.begin(); use != decodedUses.end(); ++use)
+            if (use->first != keptId && (oldest == decodedUses.end() || use->second.lastRequest < oldest->second.lastRequest))
+                oldest = use;
+
+        if (oldest == decodedUses.end())
+            break;
+
+        images.erase (oldest->first);
+        forgetDecoded (oldest->first);
+        dropped = true;
+    }
+
+    // The cache would keep the dropped pixels for its own timeout; images
+    // that a control or another manager still holds stay.
+    if (dropped)
+        juce::ImageCache::releaseUnusedImages();
 }
 
 size_t ImageManager::getNumImages() const
@@ -54,7 +104,12 @@ size_t ImageManager::getNumImages() const
 juce::Image& ImageManager::getImage (int id)
 {
     if (auto entry = images.find (id); entry != images.end())
+    {
+        if (auto use = decodedUses.find (id); use != decodedUses.end())
+            use->second.lastRequest = ++requestClock;
+
         return entry->second;
+    }
 
     if (auto source = sources.find (id); source != sources.end())
     {
@@ -63,7 +118,14 @@ juce::Image& ImageManager::getImage (int id)
         auto image = juce::ImageCache::getFromMemory (source->second.data, static_cast<int> (source->second.size));
         ++numDecodes;
         tag (image);
-        return images[id] = std::move (image);
+
+        const auto bytes = pixelBytes (image);
+        decodedUses[id] = { ++requestClock, bytes };
+        decodedBytes += bytes;
+        images[id] = std::move (image);
+
+        dropLeastRecentBeyondBudget (id);
+        return images[id];
     }
 
     static juce::Image unknownImage;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace halcyra;
 
 namespace
@@ -156,6 +159,73 @@ TEST (ImageManagerSources, DataThatDoesNotDecodeGivesANullImage)
 
     EXPECT_FALSE (manager.getImage (2).isValid());
     EXPECT_EQ (manager.getNumImages(), 1u);
+}
+
+//==============================================================================
+// The budget of decoded pixel memory
+
+TEST (ImageManagerBudget, DropsTheLeastRecentlyRequestedDecodedImagesBeyondIt)
+{
+    // Four 10 x 3 ARGB sources of 120 bytes each; the budget holds two.
+    std::vector<juce::MemoryBlock> pngs;
+    for (auto colour : { juce::Colours::red, juce::Colours::green, juce::Colours::blue, juce::Colours::white })
+        pngs.push_back (encodePng (10, colour));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int> requests;
+        std::vector<int> heldAfter;
+    };
+
+    const Case cases[] {
+        { "within the budget", { 0, 1 }, { 0, 1 } },
+        { "the oldest goes", { 0, 1, 2 }, { 1, 2 } },
+        { "a repeated request makes an image recent", { 0, 1, 0, 2 }, { 0, 2 } },
+        { "a family swapped in drops the older family", { 0, 1, 2, 3 }, { 2, 3 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ImageManager manager (false, 240);
+        for (int id = 0; id < 4; ++id)
+            manager.setImageSource (id, pngs[(size_t) id].getData(), pngs[(size_t) id].getSize());
+
+        for (auto id : c.requests)
+            ASSERT_TRUE (manager.getImage (id).isValid());
+
+        for (int id = 0; id < 4; ++id)
+            EXPECT_EQ (manager.isDecoded (id), std::count (c.heldAfter.begin(), c.heldAfter.end(), id) == 1) << "id " << id;
+
+        EXPECT_EQ (manager.getDecodedBytes(), 120u * c.heldAfter.size());
+        EXPECT_EQ (manager.getNumImages(), 4u); // the sources all stay
+    }
+}
+
+TEST (ImageManagerBudget, ADroppedImageDecodesAgainAndGivenImagesAreNeverDropped)
+{
+    const auto red = encodePng (10, juce::Colours::red);
+    const auto blue = encodePng (10, juce::Colours::blue);
+    ImageManager manager (false, 100); // less than one decoded image
+
+    manager.setImage (7, makeImage (50)); // given: outside the budget
+    manager.setImageSource (1, red.getData(), red.getSize());
+    manager.setImageSource (2, blue.getData(), blue.getSize());
+
+    // The image just requested is kept even alone beyond the budget.
+    EXPECT_EQ (manager.getImage (1).getPixelAt (3, 1), juce::Colours::red);
+    EXPECT_TRUE (manager.isDecoded (1));
+    EXPECT_EQ (manager.getImage (2).getPixelAt (3, 1), juce::Colours::blue);
+    EXPECT_FALSE (manager.isDecoded (1));
+
+    const auto decodes = manager.getNumDecodes();
+    EXPECT_EQ (manager.getImage (1).getPixelAt (3, 1), juce::Colours::red);
+    EXPECT_EQ (manager.getNumDecodes(), decodes + 1);
+
+    EXPECT_TRUE (manager.isDecoded (7));
+    EXPECT_EQ (manager.getImage (7).getWidth(), 50);
+    EXPECT_EQ (manager.getDecodedBytes(), 120u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "EditorImages.h"
 #include "MouseDriver.h"
 #include "Nuvra_Editor.h"
+#include "Nuvra_EditorGeometry.h"
 #include "WindowlessPeer.h"
 #include "editor/FakePluginCore.h"
 #include "images/ImageManager.h"
@@ -212,4 +213,36 @@ TEST_F (ImageStepTest, DecodesOnlyWhatTheModeShowsAndSharesItAcrossViewsAndCores
     for (int y = 0; y < direct.getHeight(); y += 37)
         for (int x = 0; x < direct.getWidth(); x += 7)
             ASSERT_EQ (strip.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << ", " << y;
+}
+
+TEST_F (ImageStepTest, KeepsTheImagesOfTheLastTwoModesShownAndLittleMore)
+{
+    auto& manager = imageManagerOf (core);
+    Nuvra_Editor view { core };
+
+    for (int mode = 0; mode < geometry::kModeCount; ++mode)
+        setRawValue (core.getParameterTree(), kMode, (float) mode);
+
+    // The last two modes keep all their families; older ones lose theirs,
+    // the largest first (the third-last may keep a few small images while
+    // they fit). The shared images stay.
+    for (int mode = 0; mode < geometry::kModeCount; ++mode)
+        for (int family : { 22, 45, 68, 91, 137, 161 })
+            if (mode != 20)
+                EXPECT_EQ (manager.isDecoded (family + mode), mode >= 21) << "mode " << mode << ", family " << family;
+
+    EXPECT_FALSE (manager.isDecoded (22 + 20));
+    EXPECT_FALSE (manager.isDecoded (45 + 20));
+    EXPECT_TRUE (manager.isDecoded (geometry::kImageBackground));
+    EXPECT_TRUE (manager.isDecoded (geometry::kImageUnlitDot));
+    EXPECT_LE (manager.getDecodedBytes(), halcyra::ImageManager::kDefaultDecodedBudgetBytes);
+
+    // Back to the mode before: nothing to decode. Back to a dropped mode:
+    // its six images decoded again, and shown.
+    const auto decodes = manager.getNumDecodes();
+    setRawValue (core.getParameterTree(), kMode, 21.0f);
+    EXPECT_EQ (manager.getNumDecodes(), decodes);
+    setRawValue (core.getParameterTree(), kMode, 2.0f);
+    EXPECT_EQ (manager.getNumDecodes(), decodes + 6);
+    EXPECT_TRUE (stripOf (view.sizeKnob) == manager.getImage (45 + 2));
 }
