@@ -1,7 +1,8 @@
-# Makes the manual's PDF: groff -k -ms -Tpdf, the product version as the
-# string "version", every warning on. Any message from groff fails the build,
-# so a mistake in the source (an undefined macro or string, a glyph the font
-# lacks) or a missing part of the PDF device (gropdf warns and writes an
+# Makes the manual's PDF: groff -k -t -ms -Tpdf (-t: the tables go through
+# tbl), the product version as the string "version", every warning on. Any
+# message from groff fails the build, so a mistake in the source (an
+# undefined macro or string, a glyph the font lacks, a table wider than the
+# page) or a missing part of the PDF device (gropdf warns and writes an
 # uncompressed file without Perl's Compress::Zlib) never goes unnoticed. The
 # PDF is written beside its final name and renamed, so a failed run leaves
 # none behind.
@@ -9,7 +10,7 @@ cmake_policy(VERSION 3.22)
 
 set(partial "${OUTPUT}.part")
 execute_process(
-    COMMAND ${GROFF} -k -ms -Tpdf -ww -dversion=${VERSION} ${SOURCE}
+    COMMAND ${GROFF} -k -t -ms -Tpdf -ww -dversion=${VERSION} ${SOURCE}
     OUTPUT_FILE ${partial}
     ERROR_VARIABLE messages
     RESULT_VARIABLE result)
