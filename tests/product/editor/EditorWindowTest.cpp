@@ -187,6 +187,27 @@ TEST (EditorWindow, HostResizesKeepTheAspectWithinSmallAndLargeAndScaleTheView)
     EXPECT_EQ (scaleOf (view), 0.75f);
 }
 
+TEST (EditorWindow, AHostsUISizeChangeWhileOpenShowsAtTheNextOpening)
+{
+    EditorSession session;
+    setRawValue (session.tree(), kUISize, 0.0f);
+    auto& window = session.open();
+    halcyra::test::pump (50); // the opening's own run of the size path
+
+    // The host automates or restores the size: the open window stays.
+    setRawValue (session.tree(), kUISize, 2.0f);
+    halcyra::test::pump (50);
+    EXPECT_EQ (window.getWidth(), 903);
+    EXPECT_EQ (window.getHeight(), 592);
+    EXPECT_EQ (window.getMainView().editorInfo.currentSize, 0);
+
+    auto& reopened = session.open();
+    halcyra::test::pump (50);
+    EXPECT_EQ (reopened.getWidth(), 1204);
+    EXPECT_EQ (reopened.getHeight(), 790);
+    EXPECT_EQ (rawValue (session.tree(), kUISize), 2.0f);
+}
+
 TEST (EditorWindow, OpenEditorsShareTheirLookUntilTheLastOneCloses)
 {
     EditorSession first, second;
