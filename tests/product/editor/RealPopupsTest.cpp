@@ -385,30 +385,12 @@ TEST (RealPopups, TheModePopupIsADesktopWindowOfTwoColumnsInTheEditorsColours)
     ASSERT_NE (menu->getPeer(), nullptr);
     EXPECT_NE (menu->getPeer(), editor.host.getPeer());
 
-    // "Lofi" closes the first column; "Plate Long" opens the second.
     const auto rows = rowsOf (*menu);
     ASSERT_EQ (rows.size(), 23u);
-
-    for (size_t i = 0; i < rows.size(); ++i)
-    {
-        SCOPED_TRACE (rows[i].text);
-        const auto column = i < 12 ? 0u : 12u;
-        const auto& top = rows[column].component->getBounds();
-        const auto& bounds = rows[i].component->getBounds();
-
-        EXPECT_EQ (rows[i].text, halcyra::kNuvraImpulses[(int) i]);
-        EXPECT_EQ (bounds.getX(), top.getX());
-        EXPECT_EQ (bounds.getY(), top.getY() + (int) (i - column) * top.getHeight());
-    }
-
     auto* matrix = rows[0].component;
     auto* lofi = rows[11].component;
     auto* nuvraRow = rows[20].component;
     auto* lastRow = rows[22].component;
-    EXPECT_EQ (rows[11].text, "Lofi");
-    EXPECT_EQ (rows[12].text, "Plate Long");
-    EXPECT_EQ (rows[12].component->getY(), matrix->getY());
-    EXPECT_GE (rows[12].component->getX(), matrix->getRight());
 
     // The pointer moves from the mode in force onto "Nuvra", and the
     // highlight follows it.
@@ -421,6 +403,26 @@ TEST (RealPopups, TheModePopupIsADesktopWindowOfTwoColumnsInTheEditorsColours)
 
     const auto image = halcyra::test::snapshot (*menu);
     SnapshotOnFailure keep { image, testName() };
+
+    // Two columns of labelled rows: "Lofi" closes the first, "Plate Long"
+    // opens the second.
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE (rows[i].text);
+        const auto firstOfColumn = i < 12 ? 0u : 12u;
+        const auto& top = rows[firstOfColumn].component->getBounds();
+        const auto& bounds = rows[i].component->getBounds();
+
+        EXPECT_EQ (rows[i].text, halcyra::kNuvraImpulses[(int) i]);
+        EXPECT_EQ (bounds.getX(), top.getX());
+        EXPECT_EQ (bounds.getY(), top.getY() + (int) (i - firstOfColumn) * top.getHeight());
+        EXPECT_GT (readArea (image, bounds.reduced (3), kText).inkPixels, 20);
+    }
+
+    EXPECT_EQ (rows[11].text, "Lofi");
+    EXPECT_EQ (rows[12].text, "Plate Long");
+    EXPECT_EQ (rows[12].component->getY(), matrix->getY());
+    EXPECT_GE (rows[12].component->getX(), matrix->getRight());
 
     const auto inner = [] (juce::Component* row) { return row->getBounds().reduced (3); };
     expectAreas (image,
@@ -532,6 +534,13 @@ TEST (RealPopups, TheSettingsPopupOffersTheSizesTheManualAndTheVersionAndLargeRe
         if (expected[i].selectable)
             EXPECT_EQ (readArea (image, bounds.withWidth (bounds.getHeight()).reduced (3), kText).inkPixels > 0, expected[i].ticked);
     }
+
+    const auto inner = [&rows] (size_t i) { return rows[i].component->getBounds().reduced (3); };
+    expectAreas (image,
+                 { { "the heading", inner (0), kMenuFill, true },
+                   { "a size", inner (2), kMenuFill, true },
+                   { "the version", inner (6), kMenuFill, true } },
+                 kText);
 
     // The separator is a line of the text colour, faded.
     const auto separator = readArea (image, rows[4].component->getBounds().reduced (6, 0), kText);
