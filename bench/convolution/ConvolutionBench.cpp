@@ -23,6 +23,7 @@
 // compare the planners; each of the three gets its ratio to zita per case
 // and as a geometric mean.
 #include "BenchEngine.h"
+#include "MachineReadings.h"
 
 #include "vecf/CvecfPlanCache.h"
 
@@ -76,13 +77,6 @@ struct Figures
     int latency = 0;
     long spectraBytes = 0;
 };
-
-double CpuSeconds(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
 
 CallLoad Summarise(std::vector<double>& calls, double blockPeriod)
 {
@@ -250,21 +244,21 @@ Figures Measure(const EngineFactory& factory, const BenchSignal& impulse, const 
     std::vector<double> threadCalls;
     wallCalls.reserve(static_cast<std::size_t>(timedBlocks));
     threadCalls.reserve(static_cast<std::size_t>(timedBlocks));
-    const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double cpuStart = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     double cpuUsed = 0.0;
     long done = 0;
     for (; done < timedBlocks && cpuUsed < kCpuLimitSeconds; ++done)
     {
-        const double threadStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double threadStart = halcyra::bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const Clock::time_point callStart = Clock::now();
         feeder.Run(*engine, blockIndex++);
         const double wall = std::chrono::duration<double>(Clock::now() - callStart).count();
-        threadCalls.push_back(CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+        threadCalls.push_back(halcyra::bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
         wallCalls.push_back(wall);
         if (done % 16 == 15)
-            cpuUsed = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+            cpuUsed = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     }
-    cpuUsed = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    cpuUsed = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     figures.audioSeconds = static_cast<double>(done) * blockPeriod;
     figures.cpuPerSecond = cpuUsed / figures.audioSeconds;
     figures.wall = Summarise(wallCalls, blockPeriod);

@@ -8,6 +8,8 @@
 #include "engine/CConvolverSeam.h"
 #include "engine/quorinIf.h"
 
+#include "MachineReadings.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -64,13 +66,6 @@ Planar DecayingNoise(double seconds)
     return impulse;
 }
 
-double ProcessCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -100,7 +95,7 @@ struct Settings
 bool Pass(quorinIf* engine, const Planar* impulse, const Settings& settings, Timing& timing)
 {
     const Clock::time_point start = Clock::now();
-    const double cpuStart = ProcessCpuSeconds();
+    const double cpuStart = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     if (impulse != nullptr)
     {
         const float* channels[2] = {(*impulse)[0].data(), (*impulse)[1].data()};
@@ -122,12 +117,12 @@ bool Pass(quorinIf* engine, const Planar* impulse, const Settings& settings, Tim
     engine->SetParameter(kQuorinPreDelayMs, settings.preDelayMs);
     engine->SetParameter(kQuorinReverse, 0.0f);
     const Clock::time_point prepareStart = Clock::now();
-    const double cpuPrepareStart = ProcessCpuSeconds();
+    const double cpuPrepareStart = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     if (!Check(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError, "ApplyParameterChanges") ||
         !Check(engine->Process(nullptr, nullptr, 0), kQuorinInvalidArgument, "Process (adoption)"))
         return false;
     timing.seconds = SecondsSince(impulse != nullptr ? start : prepareStart);
-    timing.cpuSeconds = ProcessCpuSeconds() - (impulse != nullptr ? cpuStart : cpuPrepareStart);
+    timing.cpuSeconds = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - (impulse != nullptr ? cpuStart : cpuPrepareStart);
     CConvolverSeam::GetPreparationStageSeconds(engine, timing.stages);
     timing.threads = CConvolverSeam::GetPreparationThreads(engine);
     for (void*& filter : filters)

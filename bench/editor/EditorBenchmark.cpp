@@ -25,6 +25,7 @@
 //
 // Usage: halcyra_editor_bench
 
+#include "MachineReadings.h"
 #include "Nuvra_Fonts.h"
 #include "Nuvra_ReverbModule.h"
 #include "PluginEditor.h"
@@ -73,9 +74,7 @@ struct Timing
 
 double threadCpuMilliseconds()
 {
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double> (t.tv_sec) * 1.0e3 + static_cast<double> (t.tv_nsec) * 1.0e-6;
+    return halcyra::bench::cpuSeconds (CLOCK_THREAD_CPUTIME_ID) * 1.0e3;
 }
 
 Timing timed (const std::function<void()>& step)
@@ -85,16 +84,6 @@ Timing timed (const std::function<void()>& step)
     step();
     return { std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - wallStart).count(),
              threadCpuMilliseconds() - cpuStart };
-}
-
-std::string cpuModel()
-{
-    std::ifstream info ("/proc/cpuinfo");
-    std::string line;
-    while (std::getline (info, line))
-        if (line.rfind ("model name", 0) == 0)
-            return line.substr (line.find (':') + 2);
-    return "unknown";
 }
 
 /** The process's resident set in MB (2^20 bytes), or -1 where procfs has none. */
@@ -297,7 +286,7 @@ int main()
 
     std::printf ("CPU: %s\nBuild: %s\nEditor at \"Large\" (1204 x 790); processor prepared for stereo at 48 kHz, its impulse "
                  "loader idle at each timed step; a full paint is a snapshot of the whole window; MB = 2^20 bytes\n\n",
-                 cpuModel().c_str(), HALCYRA_BUILD_TYPE);
+                 halcyra::bench::cpuModel().c_str(), HALCYRA_BUILD_TYPE);
     std::printf ("| measure | wall time / memory | message-thread CPU | goal | |\n|---|---|---|---|---|\n");
 
     printTime ("first open, typeface creation included", firstOpen, kFirstOpenGoalMs);

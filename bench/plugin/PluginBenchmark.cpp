@@ -17,6 +17,7 @@
 #include "PluginProcessor.h"
 #include "NuvraImpulses.h"
 #include "Nuvra_ReverbModule.h"
+#include "MachineReadings.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -26,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,22 +36,8 @@ namespace
 
 constexpr int kPassTimeoutSeconds = 60;
 
-double cpuSeconds (clockid_t clock)
-{
-    timespec t {};
-    clock_gettime (clock, &t);
-    return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_nsec) * 1.0e-9;
-}
-
-std::string cpuModel()
-{
-    std::ifstream info ("/proc/cpuinfo");
-    std::string line;
-    while (std::getline (info, line))
-        if (line.rfind ("model name", 0) == 0)
-            return line.substr (line.find (':') + 2);
-    return "unknown";
-}
+using halcyra::bench::cpuModel;
+using halcyra::bench::cpuSeconds;
 
 /** A processor of the product, prepared for stereo, with its reverb module
     and loader at hand. */
