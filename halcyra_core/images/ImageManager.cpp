@@ -122,10 +122,11 @@ juce::Image& ImageManager::getImage (int id)
         const auto bytes = pixelBytes (image);
         decodedUses[id] = { ++requestClock, bytes };
         decodedBytes += bytes;
-        images[id] = std::move (image);
+        auto& stored = images[id] = std::move (image);
 
+        // Dropping other entries leaves this one where it is.
         dropLeastRecentBeyondBudget (id);
-        return images[id];
+        return stored;
     }
 
     static juce::Image unknownImage;
