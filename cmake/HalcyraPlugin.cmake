@@ -6,7 +6,8 @@
 # higher one:
 #   halcyra_convolution  convolution/   plain C++, no JUCE
 #   halcyra_resources    resources/     embedded data
-#   halcyra_core         halcyra_core/  links the two above
+#   halcyra_dsp          halcyra_core/dsp/  plain C++, no JUCE; sees only itself
+#   halcyra_core         halcyra_core/  links the three above
 #   HalcyraNuvra         product/       links the core
 
 juce_add_plugin(HalcyraNuvra

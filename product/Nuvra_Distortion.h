@@ -1,9 +1,9 @@
 #pragma once
 
-#include "smoothing/LinearSmoother.h"
+#include "common/RenderInfo.h"
+#include "common/RenderSpec.h"
+#include "dsp/LinearSmoother.h"
 #include "smoothing/MixFader.h"
-#include "plugin/RenderInfo.h"
-#include "plugin/RenderSpec.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -7,8 +7,10 @@
 #include "Nuvra_Fonts.h"
 #include "Nuvra_PopupMenuColours.h"
 #include "Nuvra_Texts.h"
+#include "common/CoreConstants.h"
 #include "editor/PlatformActions.h"
-#include "plugin/CoreConstants.h"
+#include "images/IImageManager.h"
+#include "preferences/IPreferenceManager.h"
 #include "preferences/UserFolders.h"
 #include "widgets/Colours.h"
 

@@ -2,11 +2,11 @@
 
 #include "Nuvra_AboutSplash.h"
 #include "Nuvra_ComboBoxLAF.h"
+#include "common/IPluginCore.h"
 #include "editor/EditorInfo.h"
 #include "editor/IPlatformActions.h"
 #include "editor/MessageThreadHandOver.h"
 #include "parameters/ScopedParameterListener.h"
-#include "plugin/IPluginCore.h"
 #include "widgets/Halcyra_AltComponent.h"
 #include "widgets/Halcyra_ComboBoxLAF.h"
 #include "widgets/Halcyra_Label.h"

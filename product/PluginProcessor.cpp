@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "PluginEditor.h"
-#include "plugin/CoreConstants.h"
+#include "common/CoreConstants.h"
 #include "presets/SafeXmlReader.h"
 
 HalcyraNuvraAudioProcessor::HalcyraNuvraAudioProcessor()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "BufferedSmoother.h"
 #include "MatrixReverb8x8.h"
 #include "PreDelayLine.h"
 #include "RenderBlockLimit.h"
 #include "SimpleLFO.h"
-#include "smoothing/BufferedSmoother.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "BufferedSmoother.h"
 #include "RenderBlockLimit.h"
 #include "ShimmerReverb8x8.h"
-#include "smoothing/BufferedSmoother.h"
 
 #include <vector>
 

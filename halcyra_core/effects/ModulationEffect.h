@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ModulationTargets.h"
+#include "dsp/BufferedSmoother.h"
+#include "dsp/LinearSmoother.h"
 #include "dsp/RenderBlockLimit.h"
-#include "smoothing/BufferedSmoother.h"
-#include "smoothing/LinearSmoother.h"
 
 #include <algorithm>
 #include <array>

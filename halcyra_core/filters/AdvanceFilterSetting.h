@@ -1,6 +1,6 @@
 #pragma once
 
-#include "smoothing/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 
 namespace halcyra
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "SVFilterCore.h"
-#include "smoothing/LinearSmoother.h"
-#include "plugin/RenderInfo.h"
-#include "plugin/RenderSpec.h"
+#include "common/RenderInfo.h"
+#include "common/RenderSpec.h"
+#include "dsp/LinearSmoother.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ModuleInfo.h"
+#include "common/RenderInfo.h"
+#include "common/RenderSpec.h"
 #include "parameters/ParameterList.h"
-#include "RenderInfo.h"
-#include "RenderSpec.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "IModule.h"
-#include "ProductInfo.h"
-
-#include <memory>
-#include <vector>
+#include "common/ProductInfo.h"
+#include "common/SignalChain.h"
 
 namespace halcyra
 {
-
-using SignalChain = std::vector<std::unique_ptr<IModule>>;
 
 /** The product hook: everything that makes the product-independent core a
     particular product. The core calls each operation once, while it is

@@ -1,8 +1,8 @@
 #include "PluginCore.h"
 
-#include "CoreConstants.h"
-#include "presets/LoadedStateCompletion.h"
+#include "common/CoreConstants.h"
 #include "parameters/ParameterFactory.h"
+#include "presets/LoadedStateCompletion.h"
 
 namespace halcyra
 {

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "IPluginCore.h"
+#include "IPluginFactory.h"
+#include "common/IPluginCore.h"
 #include "images/ImageManager.h"
-#include "smoothing/MixFader.h"
 #include "preferences/PreferenceManager.h"
 #include "presets/PresetManager.h"
+#include "smoothing/MixFader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

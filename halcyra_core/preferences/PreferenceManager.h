@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IPreferenceManager.h"
-#include "plugin/ProductInfo.h"
+#include "common/ProductInfo.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ProductInfo.h"
+#include "common/ProductInfo.h"
 
 #include <juce_core/juce_core.h>
 

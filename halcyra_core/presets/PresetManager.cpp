@@ -1,8 +1,8 @@
 #include "PresetManager.h"
 
-#include "plugin/CoreConstants.h"
 #include "PresetOrder.h"
 #include "SafeXmlReader.h"
+#include "common/CoreConstants.h"
 #include "preferences/UserFolders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

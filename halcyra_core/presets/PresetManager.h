@@ -1,9 +1,9 @@
 #pragma once
 
-#include "preferences/IPreferenceManager.h"
 #include "IPresetManager.h"
 #include "PresetManagerListener.h"
-#include "plugin/ProductInfo.h"
+#include "common/ProductInfo.h"
+#include "preferences/IPreferenceManager.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LinearSmoother.h"
-#include "plugin/RenderInfo.h"
+#include "common/RenderInfo.h"
+#include "dsp/LinearSmoother.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

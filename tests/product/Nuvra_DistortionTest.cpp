@@ -1,6 +1,6 @@
 #include "core/dsp/DspTestSignals.h"
 
-#include "smoothing/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 #include "Nuvra_Distortion.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "PluginProcessor.h"
 
-#include "plugin/CoreConstants.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "FactoryPresetWriter.h"
 #include "FactoryPresets.h"
 
-#include "plugin/CoreConstants.h"
+#include "common/CoreConstants.h"
 #include "NuvraImpulses.h"
 #include "PluginProcessor.h"
 

@@ -1,6 +1,6 @@
 #include "EditorSnapshotSession.h"
 
-#include "plugin/CoreConstants.h"
+#include "common/CoreConstants.h"
 
 #include <stdexcept>
 

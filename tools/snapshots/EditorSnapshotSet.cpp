@@ -1,7 +1,7 @@
 #include "EditorSnapshotSet.h"
 
 #include "SyntheticPointer.h"
-#include "plugin/CoreConstants.h"
+#include "common/CoreConstants.h"
 
 namespace halcyra::snapshots
 {

@@ -1,6 +1,7 @@
 #include "PresetManagerToolbar.h"
 
 #include "DialogService.h"
+#include "presets/IPresetManager.h"
 #include "widgets/Colours.h"
 
 namespace halcyra

@@ -2,7 +2,7 @@
 
 #include "FileMenuTree.h"
 #include "IDialogService.h"
-#include "plugin/IPluginCore.h"
+#include "common/IPluginCore.h"
 #include "widgets/Halcyra_ComboBox.h"
 #include "widgets/Halcyra_TextButton.h"
 

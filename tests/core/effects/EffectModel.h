@@ -11,7 +11,7 @@
 // the DSP tests' models.
 
 #include "core/dsp/ReferenceModels.h"
-#include "smoothing/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 #include "effects/ModulationTargets.h"
 
 #include <array>

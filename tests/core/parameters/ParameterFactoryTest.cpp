@@ -1,5 +1,5 @@
 #include "parameters/ParameterFactory.h"
-#include "plugin/ProductInfo.h"
+#include "common/ProductInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/AudioTestUtilities.h"
 #include "support/CoreFixture.h"
 
-#include "plugin/CoreConstants.h"
+#include "common/CoreConstants.h"
 #include "plugin/PluginCore.h"
 #include "preferences/PreferenceManager.h"
 #include "preferences/UserFolders.h"

@@ -1,7 +1,7 @@
 #include "support/CoreFixture.h"
 #include "support/PresetFiles.h"
 
-#include "plugin/CoreConstants.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 

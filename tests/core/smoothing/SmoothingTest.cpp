@@ -1,5 +1,5 @@
-#include "smoothing/BufferedSmoother.h"
-#include "smoothing/LinearSmoother.h"
+#include "dsp/BufferedSmoother.h"
+#include "dsp/LinearSmoother.h"
 #include "smoothing/MixFader.h"
 
 #include <gtest/gtest.h>

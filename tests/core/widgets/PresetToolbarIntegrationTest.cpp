@@ -4,7 +4,7 @@
 #include "FakeDialogService.h"
 #include "FakePluginCore.h"
 #include "Pump.h"
-#include "plugin/CoreConstants.h"
+#include "common/CoreConstants.h"
 #include "preferences/PreferenceManager.h"
 #include "preferences/UserFolders.h"
 #include "presets/PresetManager.h"

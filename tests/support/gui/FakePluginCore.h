@@ -2,8 +2,10 @@
 
 #include "FakePresetManager.h"
 #include "ParameterFixture.h"
+#include "common/IPluginCore.h"
 #include "images/ImageManager.h"
-#include "plugin/IPluginCore.h"
+#include "plugin/IModule.h"
+#include "preferences/IPreferenceManager.h"
 
 #include <map>
 

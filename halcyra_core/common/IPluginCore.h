@@ -1,17 +1,20 @@
 #pragma once
 
-#include "images/IImageManager.h"
-#include "IPluginFactory.h"
-#include "preferences/IPreferenceManager.h"
-#include "presets/IPresetManager.h"
 #include "ProductInfo.h"
 #include "RenderInfo.h"
 #include "RenderSpec.h"
+#include "SignalChain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace halcyra
 {
+
+// The managers' interfaces live in the folders above this one; a caller
+// includes those it talks to.
+class IImageManager;
+class IPreferenceManager;
+class IPresetManager;
 
 /** What the editor and the preset toolbar see of the plug-in core. */
 class IPluginCore
