@@ -29,6 +29,17 @@ namespace
         return { r.x, r.y, r.width, r.height };
     }
 
+    halcyra::PresetToolbarLayout presetToolbarLayout()
+    {
+        return { toRectangle (geometry::kFileMenuBounds), toRectangle (geometry::kPresetMenuBounds),
+                 toRectangle (geometry::kPreviousButtonBounds), toRectangle (geometry::kNextButtonBounds) };
+    }
+
+    /** Every knob shows a strip drawn by the art generator from the same
+        numbers. */
+    constexpr halcyra::FilmStripKnob kKnobStrip { geometry::kFramesPerStrip, geometry::kRotaryStartAngle,
+                                                  geometry::kRotaryEndAngle };
+
     float rawValue (juce::AudioProcessorValueTreeState& tree, const juce::String& parameterId)
     {
         auto* value = tree.getRawParameterValue (parameterId);
@@ -77,32 +88,33 @@ Nuvra_Editor::Nuvra_Editor (halcyra::IPluginCore& core, halcyra::IPlatformAction
 
 Nuvra_Editor::Nuvra_Editor (halcyra::IPluginCore& core, halcyra::IPlatformActions* actions)
     : pluginCore (core),
-      presetToolbar (core),
+      presetToolbar (core, presetToolbarLayout()),
+      editorInfo (static_cast<float> (geometry::kBaseWidth), static_cast<float> (geometry::kBaseHeight)),
       aboutSplash (core.getProductInfo()),
-      mixKnob (core.getParameterTree()),
+      mixKnob (core.getParameterTree(), kKnobStrip),
       bypassButton (core.getParameterTree()),
       mixLockButton (core.getParameterTree()),
-      decayKnob (core.getParameterTree()),
-      pitchKnob (core.getParameterTree()),
-      impulseDecayKnob (core.getParameterTree()),
-      sizeKnob (core.getParameterTree()),
-      predelayKnob (core.getParameterTree()),
-      dampingKnob (core.getParameterTree()),
-      fxModeKnob (core.getParameterTree()),
-      fxDepthKnob (core.getParameterTree()),
-      fxRateKnob (core.getParameterTree()),
-      distortionKnob (core.getParameterTree()),
-      inputKnob (core.getParameterTree()),
-      outputKnob (core.getParameterTree()),
-      lowEQGainKnob (core.getParameterTree()),
-      lowEQFreqKnob (core.getParameterTree()),
-      midEQGainKnob (core.getParameterTree()),
-      midEQFreqKnob (core.getParameterTree()),
-      highEQGainKnob (core.getParameterTree()),
-      highEQFreqKnob (core.getParameterTree()),
-      hpfKnob (core.getParameterTree()),
-      lpfKnob (core.getParameterTree()),
-      widthKnob (core.getParameterTree()),
+      decayKnob (core.getParameterTree(), kKnobStrip),
+      pitchKnob (core.getParameterTree(), kKnobStrip),
+      impulseDecayKnob (core.getParameterTree(), kKnobStrip),
+      sizeKnob (core.getParameterTree(), kKnobStrip),
+      predelayKnob (core.getParameterTree(), kKnobStrip),
+      dampingKnob (core.getParameterTree(), kKnobStrip),
+      fxModeKnob (core.getParameterTree(), kKnobStrip),
+      fxDepthKnob (core.getParameterTree(), kKnobStrip),
+      fxRateKnob (core.getParameterTree(), kKnobStrip),
+      distortionKnob (core.getParameterTree(), kKnobStrip),
+      inputKnob (core.getParameterTree(), kKnobStrip),
+      outputKnob (core.getParameterTree(), kKnobStrip),
+      lowEQGainKnob (core.getParameterTree(), kKnobStrip),
+      lowEQFreqKnob (core.getParameterTree(), kKnobStrip),
+      midEQGainKnob (core.getParameterTree(), kKnobStrip),
+      midEQFreqKnob (core.getParameterTree(), kKnobStrip),
+      highEQGainKnob (core.getParameterTree(), kKnobStrip),
+      highEQFreqKnob (core.getParameterTree(), kKnobStrip),
+      hpfKnob (core.getParameterTree(), kKnobStrip),
+      lpfKnob (core.getParameterTree(), kKnobStrip),
+      widthKnob (core.getParameterTree(), kKnobStrip),
       fxPreButton (core.getParameterTree()),
       fxPostButton (core.getParameterTree()),
       filterPreButton (core.getParameterTree()),

@@ -18,6 +18,10 @@ inline const juce::String kParameter_GlobalMixLock { "GlobalMixLock" };
 inline const juce::String kParameter_GlobalBypass { "GlobalBypass" };
 inline const juce::String kParameter_GlobalUISize { "GlobalUISize" };
 
+/** The UI size parameter's choices, smallest first: the names of the
+    editor's sizes (editor/EditorInfo.h), stored by name in the preferences. */
+inline const juce::StringArray kUISizeNames { "Small", "Medium", "Large" };
+
 /** Preference key of the default preset's full path. */
 inline const juce::String kDefaultPresetPreference { "DefaultPreset" };
 

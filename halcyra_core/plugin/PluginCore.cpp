@@ -9,8 +9,6 @@ namespace halcyra
 
 namespace
 {
-    const juce::StringArray kUISizeChoices { "Small", "Medium", "Large" };
-
     juce::StringArray idsOf (const ParameterList& list)
     {
         juce::StringArray ids;
@@ -63,10 +61,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginCore::createParameterL
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     // The stored size must match a choice exactly; anything else is "Small".
-    const auto storedSize = preferenceManager.getPreference (kParameter_GlobalUISize, kUISizeChoices[0]);
-    const int sizeIndex = juce::jmax (0, kUISizeChoices.indexOf (storedSize, false));
+    const auto storedSize = preferenceManager.getPreference (kParameter_GlobalUISize, kUISizeNames[0]);
+    const int sizeIndex = juce::jmax (0, kUISizeNames.indexOf (storedSize, false));
 
-    layout.add (createChoiceParameter (kParameter_GlobalUISize, kParameter_GlobalUISize, kUISizeChoices, sizeIndex));
+    layout.add (createChoiceParameter (kParameter_GlobalUISize, kParameter_GlobalUISize, kUISizeNames, sizeIndex));
     layout.add (createBoolParameter (kParameter_GlobalMixLock, kParameter_GlobalMixLock, false));
     layout.add (createContinuousParameter (kParameter_GlobalMix, kParameter_GlobalMix, { 0.0f, 1.0f }, 1.0f, Linear, NormalisedPercent));
     layout.add (createContinuousParameter (kParameter_GlobalBypass, kParameter_GlobalBypass, { 0.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));

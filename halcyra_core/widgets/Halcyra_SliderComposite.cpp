@@ -7,11 +7,20 @@ namespace halcyra
 {
 
 Halcyra_SliderComposite::Halcyra_SliderComposite (juce::AudioProcessorValueTreeState& tree)
-    : slider (tree),
-      numberBox (tree)
+    : Halcyra_SliderComposite (tree, FilmStripKnob {})
 {
+}
+
+Halcyra_SliderComposite::Halcyra_SliderComposite (juce::AudioProcessorValueTreeState& tree, const FilmStripKnob& knob)
+    : slider (tree),
+      numberBox (tree),
+      filmStripKnob (knob)
+{
+    filmStripKnob.frameCount = juce::jmax (1, filmStripKnob.frameCount);
+
     slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    slider.setRotaryParameters (1.06f * juce::MathConstants<float>::pi, 2.94f * juce::MathConstants<float>::pi, true);
+    if (filmStripKnob.hasTravel())
+        slider.setRotaryParameters (filmStripKnob.rotaryStartAngle, filmStripKnob.rotaryEndAngle, true);
 
     slider.setColour (juce::Slider::backgroundColourId, Colours::background);
     slider.setColour (juce::Slider::trackColourId, Colours::component_fill);
@@ -46,12 +55,12 @@ Halcyra_SliderComposite::~Halcyra_SliderComposite()
 void Halcyra_SliderComposite::setImage (const juce::Image& filmStrip, int padding, bool, int)
 {
     auto& look = slider.getFilmStripLookAndFeel();
-    look.numFrames = kFrames;
+    look.numFrames = filmStripKnob.frameCount;
     look.filmStrip = filmStrip;
     slider.setLookAndFeel (&look);
 
     const auto frameWidth = filmStrip.getWidth();
-    const auto frameHeight = filmStrip.getHeight() / kFrames;
+    const auto frameHeight = filmStrip.getHeight() / filmStripKnob.frameCount;
 
     setSize (frameWidth + 2 * padding, frameHeight + labelHeight);
     slider.setBounds (padding, 0, frameWidth, frameHeight);

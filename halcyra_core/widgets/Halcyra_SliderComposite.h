@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FilmStripKnob.h"
 #include "Halcyra_Label.h"
 #include "Halcyra_NumberBox.h"
 #include "Halcyra_Slider.h"
@@ -32,11 +33,16 @@ public:
         textColourId = 0x2000001
     };
 
+    /** A knob whose film strips hold a single frame. */
     explicit Halcyra_SliderComposite (juce::AudioProcessorValueTreeState& parameterTree);
+
+    /** A knob whose film strips are cut and turned as the product's art is. */
+    Halcyra_SliderComposite (juce::AudioProcessorValueTreeState& parameterTree, const FilmStripKnob& filmStripKnob);
     ~Halcyra_SliderComposite() override;
 
-    /** Takes a vertical strip of 91 frames and sizes composite and knob to
-        it, keeping the top-left corner. The last two arguments are unused. */
+    /** Takes a vertical strip of the knob's frames (FilmStripKnob) and
+        sizes composite and knob to one frame, keeping the top-left corner.
+        The last two arguments are unused. */
     void setImage (const juce::Image& filmStrip, int padding, bool = false, int = 0);
 
     /** Binds knob and value box; an ID the tree does not hold changes
@@ -82,11 +88,11 @@ public:
     int labelPosition = 0;
 
 private:
+    FilmStripKnob filmStripKnob;
     bool knobDragTracks = false;
     bool boxDragTracks = false;
 
     static constexpr int kDisplayIntervalMs = 33;
-    static constexpr int kFrames = 91;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Halcyra_SliderComposite)
 };

@@ -22,19 +22,33 @@ namespace
     }
 } // namespace
 
+PresetManagerToolbar::PresetManagerToolbar (IPluginCore& core, const PresetToolbarLayout& layoutToUse,
+                                            juce::Colour textColour)
+    : PresetManagerToolbar (core, nullptr, layoutToUse, textColour)
+{
+}
+
+PresetManagerToolbar::PresetManagerToolbar (IPluginCore& core, IDialogService& dialogsToUse,
+                                            const PresetToolbarLayout& layoutToUse, juce::Colour textColour)
+    : PresetManagerToolbar (core, &dialogsToUse, layoutToUse, textColour)
+{
+}
+
 PresetManagerToolbar::PresetManagerToolbar (IPluginCore& core, juce::Colour textColour)
-    : PresetManagerToolbar (core, nullptr, textColour)
+    : PresetManagerToolbar (core, nullptr, {}, textColour)
 {
 }
 
 PresetManagerToolbar::PresetManagerToolbar (IPluginCore& core, IDialogService& dialogsToUse, juce::Colour textColour)
-    : PresetManagerToolbar (core, &dialogsToUse, textColour)
+    : PresetManagerToolbar (core, &dialogsToUse, {}, textColour)
 {
 }
 
-PresetManagerToolbar::PresetManagerToolbar (IPluginCore& core, IDialogService* dialogsToUse, juce::Colour textColour)
+PresetManagerToolbar::PresetManagerToolbar (IPluginCore& core, IDialogService* dialogsToUse,
+                                            const PresetToolbarLayout& layoutToUse, juce::Colour textColour)
     : fileMenuBox (core.getParameterTree()),
       presetMenuBox (core.getParameterTree()),
+      layout (layoutToUse),
       productInfo (&core.getProductInfo()),
       presetManager (&core.getPresetManager()),
       dialogs (dialogsToUse)
@@ -45,7 +59,7 @@ PresetManagerToolbar::PresetManagerToolbar (IPluginCore& core, IDialogService* d
         dialogs = ownDialogs.get();
     }
 
-    fileMenuBox.setBounds (871, 26, 25, 25);
+    fileMenuBox.setBounds (layout.fileMenu);
     fileMenuBox.setColour (juce::ComboBox::textColourId, textColour);
     fileMenuBox.addListener (this);
     addAndMakeVisible (fileMenuBox);
@@ -58,11 +72,11 @@ PresetManagerToolbar::PresetManagerToolbar (IPluginCore& core, IDialogService* d
     presetMenuBox.addListener (this);
     addAndMakeVisible (presetMenuBox);
 
-    previousButton.setBounds (1159, 29, 25, 25);
+    previousButton.setBounds (layout.previousButton);
     previousButton.addListener (this);
     addAndMakeVisible (previousButton);
 
-    nextButton.setBounds (1159, 49, 25, 25);
+    nextButton.setBounds (layout.nextButton);
     nextButton.addListener (this);
     addAndMakeVisible (nextButton);
 
@@ -90,7 +104,7 @@ PresetManagerToolbar::~PresetManagerToolbar()
 
 void PresetManagerToolbar::resized()
 {
-    presetMenuBox.setBounds (921, 28, 235, 30);
+    presetMenuBox.setBounds (layout.presetMenu);
 }
 
 void PresetManagerToolbar::buttonClicked (juce::Button* button)

@@ -2,6 +2,7 @@
 
 #include "FileMenuTree.h"
 #include "IDialogService.h"
+#include "PresetToolbarLayout.h"
 #include "common/IPluginCore.h"
 #include "widgets/Halcyra_ComboBox.h"
 #include "widgets/Halcyra_TextButton.h"
@@ -51,10 +52,16 @@ public:
 
     static constexpr int refreshIntervalMs = 5000;
 
-    /** With the system's dialogs. */
-    explicit PresetManagerToolbar (IPluginCore& core, juce::Colour textColour = juce::Colour (defaultTextColour));
+    /** With the system's dialogs, its controls placed by the layout. */
+    PresetManagerToolbar (IPluginCore& core, const PresetToolbarLayout& layout,
+                          juce::Colour textColour = juce::Colour (defaultTextColour));
 
     /** With dialogs of the caller's, which must outlive the toolbar. */
+    PresetManagerToolbar (IPluginCore& core, IDialogService& dialogs, const PresetToolbarLayout& layout,
+                          juce::Colour textColour = juce::Colour (defaultTextColour));
+
+    /** Without a layout: the controls stay at zero size. */
+    explicit PresetManagerToolbar (IPluginCore& core, juce::Colour textColour = juce::Colour (defaultTextColour));
     PresetManagerToolbar (IPluginCore& core, IDialogService& dialogs,
                           juce::Colour textColour = juce::Colour (defaultTextColour));
 
@@ -88,7 +95,7 @@ public:
     Halcyra_TextButton nextButton;
 
 private:
-    PresetManagerToolbar (IPluginCore&, IDialogService*, juce::Colour textColour);
+    PresetManagerToolbar (IPluginCore&, IDialogService*, const PresetToolbarLayout&, juce::Colour textColour);
 
     bool isChoicePending() const;
     void showCurrentPreset();
@@ -103,6 +110,7 @@ private:
     bool isInUserFolder (const juce::File&) const;
     juce::String presetFilter() const;
 
+    PresetToolbarLayout layout;
     ProductInfo* productInfo;
     IPresetManager* presetManager;
     FileMenuTree fileMenuTree;

@@ -3,6 +3,7 @@
 // also runs them once on the fixture's parameters.
 
 #include "ParameterFixture.h"
+#include "ProductLikeWidgets.h"
 #include "widgets/Halcyra_SliderComposite.h"
 #include "widgets/Halcyra_ToggleButton.h"
 
@@ -17,7 +18,8 @@ namespace
 struct EditorLikeView
 {
     explicit EditorLikeView (juce::AudioProcessorValueTreeState& tree)
-        : mixKnob (tree), sizeKnob (tree), mixLockButton (tree), preButton (tree), postButton (tree)
+        : mixKnob (tree, kProductKnobStrip), sizeKnob (tree, kProductKnobStrip),
+          mixLockButton (tree), preButton (tree), postButton (tree)
     {
     }
 

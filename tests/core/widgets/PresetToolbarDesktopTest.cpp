@@ -5,6 +5,7 @@
 #include "FakeDialogService.h"
 #include "FakePluginCore.h"
 #include "MouseDriver.h"
+#include "ProductLikeWidgets.h"
 #include "Pump.h"
 #include "widgets/presets/PresetManagerToolbar.h"
 
@@ -46,7 +47,7 @@ class DesktopPresetToolbar : public testing::Test
 protected:
     DesktopPresetToolbar()
     {
-        toolbar = std::make_unique<PresetManagerToolbar> (core);
+        toolbar = std::make_unique<PresetManagerToolbar> (core, kProductToolbarLayout);
         window.addAndMakeVisible (*toolbar);
         toolbar->setBounds (0, 0, 1204, 80);
     }
@@ -141,7 +142,7 @@ protected:
         core.fakePresets.addPreset ("User/a.hlx");
         core.fakePresets.addPreset ("User/b.hlx");
         core.fakePresets.setCurrentPath (core.fakePresets.getUserPresetDirectory().getChildFile ("a.hlx").getFullPathName());
-        toolbar = std::make_unique<PresetManagerToolbar> (core, dialogs);
+        toolbar = std::make_unique<PresetManagerToolbar> (core, dialogs, kProductToolbarLayout);
         window.addAndMakeVisible (*toolbar);
         toolbar->setBounds (0, 0, 1204, 80);
     }

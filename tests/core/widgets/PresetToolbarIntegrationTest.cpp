@@ -3,6 +3,7 @@
 
 #include "FakeDialogService.h"
 #include "FakePluginCore.h"
+#include "ProductLikeWidgets.h"
 #include "Pump.h"
 #include "common/CoreConstants.h"
 #include "preferences/PreferenceManager.h"
@@ -43,7 +44,7 @@ protected:
             writePreset (user (juce::String (name) + (juce::String (name) == "c" ? ".HLX" : ".hlx")), (float) name[0]);
 
         core = std::make_unique<FakePluginCore> (*manager);
-        toolbar = std::make_unique<PresetManagerToolbar> (*core, dialogs);
+        toolbar = std::make_unique<PresetManagerToolbar> (*core, dialogs, kProductToolbarLayout);
     }
 
     ~PresetToolbarIntegration() override

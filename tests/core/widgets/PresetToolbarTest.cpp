@@ -6,6 +6,7 @@
 #include "FakeDialogService.h"
 #include "FakePluginCore.h"
 #include "PresetMenuTestSupport.h"
+#include "ProductLikeWidgets.h"
 #include "Pump.h"
 #include "Snapshots.h"
 #include "widgets/presets/PresetManagerToolbar.h"
@@ -23,7 +24,7 @@ class PresetToolbar : public testing::Test
 protected:
     PresetManagerToolbar& build()
     {
-        toolbar = std::make_unique<PresetManagerToolbar> (core, dialogs);
+        toolbar = std::make_unique<PresetManagerToolbar> (core, dialogs, kProductToolbarLayout);
         return *toolbar;
     }
 
@@ -77,7 +78,7 @@ TEST_F (PresetToolbar, MenuBuild)
             file.endsWith ("/") ? (void) fresh.getRootPresetDirectory().getChildFile (file).createDirectory()
                                 : (void) fresh.addPreset (file);
 
-        PresetManagerToolbar bar (freshCore, dialogs);
+        PresetManagerToolbar bar (freshCore, dialogs, kProductToolbarLayout);
 
         EXPECT_EQ (describeMenu (*bar.presetMenuBox.getRootMenu()), juce::String (c.expected) + ",-," + presetCommands);
 
@@ -557,7 +558,7 @@ TEST_F (PresetToolbar, LayoutAndColours)
     EXPECT_EQ (toolbar->presetMenuBox.findColour (juce::ComboBox::outlineColourId), juce::Colour());
     EXPECT_EQ (toolbar->presetMenuBox.getJustificationType(), juce::Justification::centredLeft);
 
-    PresetManagerToolbar tinted (core, dialogs, juce::Colours::orange);
+    PresetManagerToolbar tinted (core, dialogs, kProductToolbarLayout, juce::Colours::orange);
     EXPECT_EQ (tinted.presetMenuBox.findColour (juce::ComboBox::textColourId), juce::Colours::orange);
 }
 

@@ -5,6 +5,7 @@
 #include "HostTrafficRecorder.h"
 #include "MouseDriver.h"
 #include "ParameterFixture.h"
+#include "ProductLikeWidgets.h"
 #include "Pump.h"
 #include "Snapshots.h"
 #include "WindowlessPeer.h"
@@ -112,7 +113,7 @@ protected:
     ParameterFixtureProcessor processor;
     HostTrafficRecorder host { processor };
     RoutedContainer window { 300, 300 };
-    CountingComposite knob { processor.getTree() };
+    CountingComposite knob { processor.getTree(), kProductKnobStrip };
     juce::Image strip = makeFilmStrip (kFrameSize, kFrameSize);
     MouseDriver mouse { window };
     juce::Point<int> dragOrigin;
@@ -164,7 +165,7 @@ TEST_F (KnobComposite, SizesAndPlacesItselfFromTheStrip)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        Halcyra_SliderComposite composite (processor.getTree());
+        Halcyra_SliderComposite composite (processor.getTree(), kProductKnobStrip);
         composite.setTopLeftPosition (20, 20);
         composite.setLabelPosition (c.position);
         composite.setLabelOffset (c.offset);
@@ -196,7 +197,7 @@ TEST_F (KnobComposite, PositionTwoMovesNothing)
     EXPECT_EQ (knob.slider.getBounds(), slider);
     EXPECT_EQ (knob.label.getBounds(), band);
 
-    Halcyra_SliderComposite other (processor.getTree());
+    Halcyra_SliderComposite other (processor.getTree(), kProductKnobStrip);
     other.setLabelPosition (2);
     other.setImage (strip, 4);
     EXPECT_EQ (other.slider.getBounds(), juce::Rectangle<int> (4, 0, kFrameSize, kFrameSize));
