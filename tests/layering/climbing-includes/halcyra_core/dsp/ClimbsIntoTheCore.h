@@ -1,0 +1,3 @@
+// Refused: the DSP layer reaches the rest of the core.
+#include "../smoothing/MixFader.h"
+#include "RenderBlockLimit.h"

@@ -1,0 +1,2 @@
+// Refused: out of the core, into the product.
+#include "../../product/PluginProcessor.h"

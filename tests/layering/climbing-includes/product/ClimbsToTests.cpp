@@ -1,0 +1,3 @@
+// Refused: the product reaches the tests.
+#include "../tests/support/CoreFixture.h"
+#include "plugin/PluginCore.h"
