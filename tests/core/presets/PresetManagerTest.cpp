@@ -234,19 +234,16 @@ TEST_F (PresetManagerTest, SavedPresetHasTheFileLayout)
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (target.loadFileAsData (bytes));
-    auto param = [] (const juce::String& id, const char* value)
-    {
-        return "    <PARAM id=\"" + id + "\" value=\"" + value + "\"/>\r\n";
-    };
+    auto line = [] (const juce::String& id, const char* value) { return "    " + paramElement (id, value) + "\r\n"; };
     EXPECT_EQ (bytes.toString(),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                "\r\n"
                "<Halcyra product=\"Nuvra\" version=\"1.0.1\">\r\n"
                "  <Parameters>\r\n"
-               + param (kParameter_GlobalBypass, "0.0")
-               + param (kParameter_GlobalMix, "0.300000011920929")
-               + param (kParameter_GlobalMixLock, "0.0")
-               + param (kParameter_GlobalUISize, "2.0")
+               + line (kParameter_GlobalBypass, "0.0")
+               + line (kParameter_GlobalMix, "0.300000011920929")
+               + line (kParameter_GlobalMixLock, "0.0")
+               + line (kParameter_GlobalUISize, "2.0")
                + "  </Parameters>\r\n"
                  "</Halcyra>\r\n");
 
