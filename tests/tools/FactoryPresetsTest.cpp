@@ -99,8 +99,8 @@ protected:
 };
 
 // Saved songs and presets know the parameters by their IDs: every committed
-// file, as the plug-in wrote it, names each declared ID once and nothing else,
-// so a changed ID text shows here.
+// file, as the plug-in wrote it, names exactly the declared IDs, so a changed
+// ID text shows here.
 TEST_F (FactoryPresetsTest, CommittedFilesNameExactlyTheDeclaredParameters)
 {
     std::set<juce::String> declared { kParameter_GlobalBypass, kParameter_GlobalMix, kParameter_GlobalMixLock, kParameter_GlobalUISize };
