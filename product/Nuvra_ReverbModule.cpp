@@ -2,7 +2,6 @@
 
 #include "NuvraImpulses.h"
 
-#include "parameters/ParameterFactory.h"
 #include "dsp/RenderBlockLimit.h"
 #include "effects/ModulationTargets.h"
 
@@ -14,7 +13,6 @@ namespace halcyra
 namespace
 {
     const juce::String kModuleId { "Nuvra" };
-    const juce::StringArray kFXModes { "Pitch", "Chorus", "Flanger", "Phaser" };
 
     static_assert (kFirstConvolutionMode == ConvolutionReverb::kFirstConvolutionMode,
                    "the loader takes the impulses of the convolution modes");
@@ -42,33 +40,11 @@ Nuvra_ReverbModule::Nuvra_ReverbModule()
 }
 
 Nuvra_ReverbModule::Nuvra_ReverbModule (ConvolutionEngineFactory engineFactory, ConvolutionReverb::ImpulseTable impulses)
-    : ModuleBase (kModuleId, kModuleId),
-      modeId (kModuleId + "Mode"),
-      impulseDecayId (kModuleId + "ImpulseDecay"),
+    : Nuvra_ParameterModule (kModuleId, kModuleId, kFirstParameter, kLastParameter),
+      modeId (parameterIdOf (NuvraParameter::mode)),
+      impulseDecayId (parameterIdOf (NuvraParameter::impulseDecay)),
       loader (std::move (engineFactory), std::move (impulses))
 {
-}
-
-ParameterList Nuvra_ReverbModule::getParameterList()
-{
-    const auto& id = getModuleInfo().id;
-    ParameterList list;
-    list.add (createChoiceParameter (id + "Mode", "Mode", kNuvraImpulses, kMatrixMode));
-    list.add (createContinuousParameter (id + "Decay", "Decay", { 0.0f, 1.0f }, 0.5f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "ImpulseDecay", "Decay", { 0.0f, 1.0f }, 1.0f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "Size", "Size", { 0.0f, 1.0f }, 0.5f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "Predelay", "Predelay", { 0.0f, 250.0f }, 0.0f, Linear, Ms));
-    list.add (createContinuousParameter (id + "Damping", "Damping", { -1.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "Pitch", "Pitch", { -12.0f, 12.0f }, 0.0f, Linear, Semitones));
-    list.add (createBoolParameter (id + "FXPreReverb", "FXPreReverb", false));
-    list.add (createChoiceParameter (id + "FXMode", "FX Mode", kFXModes, static_cast<int> (ModulationEffectType::pitch)));
-    list.add (createContinuousParameter (id + "FXRate", "FX Rate", { 0.05f, 5.0f }, 0.23f, Quadratic, Hz));
-    list.add (createContinuousParameter (id + "FXDepth", "FX Depth", { 0.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "Distortion", "Distortion", { 0.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "HPF", "HPF", { 10.0f, 22000.0f }, 10.0f, SynthFilter, Hz));
-    list.add (createContinuousParameter (id + "LPF", "LPF", { 10.0f, 22000.0f }, 22000.0f, SynthFilter, Hz));
-    list.add (createBoolParameter (id + "FilterPreReverb", "FilterPreReverb", false));
-    return list;
 }
 
 void Nuvra_ReverbModule::parameterChanged (const juce::String& parameterID, float newValue)
@@ -82,8 +58,8 @@ void Nuvra_ReverbModule::parameterChanged (const juce::String& parameterID, floa
     {
         // A new decay needs the impulse decoded again.
         loader.getRequestedSettings().setImpulseDecay (newValue);
-        if (getModuleInfo().parameterValues.size() == numParameters)
-            loadImpulse (static_cast<int> (value (mode)));
+        if (numParameterValues() == kNumParameters)
+            loadImpulse (static_cast<int> (value (NuvraParameter::mode)));
     }
 }
 
@@ -118,7 +94,7 @@ void Nuvra_ReverbModule::prepare (RenderSpec& spec)
     distortionStage.prepare (spec);
 
     updateParameters();
-    loadImpulse (static_cast<int> (value (mode)));
+    loadImpulse (static_cast<int> (value (NuvraParameter::mode)));
 }
 
 void Nuvra_ReverbModule::reset()
@@ -139,15 +115,15 @@ void Nuvra_ReverbModule::reset()
 
 void Nuvra_ReverbModule::updateParameters()
 {
-    const float dampingValue = value (damping);
-    const float predelayMs = value (predelay);
-    const float sizeValue = value (size);
-    const float rate = value (fxRate);
-    const float depth = value (fxDepth);
+    const float dampingValue = value (NuvraParameter::damping);
+    const float predelayMs = value (NuvraParameter::predelay);
+    const float sizeValue = value (NuvraParameter::size);
+    const float rate = value (NuvraParameter::fxRate);
+    const float depth = value (NuvraParameter::fxDepth);
 
     // Loader: what the next preparation pass builds the impulse with.
     auto& requested = loader.getRequestedSettings();
-    requested.setImpulseDecay (value (impulseDecay));
+    requested.setImpulseDecay (value (NuvraParameter::impulseDecay));
     requested.setStretch (juce::jlimit (0.5f, 1.5f, sizeValue + 0.5f));
     requested.setPreDelayMs (static_cast<int32_t> (predelayMs));
     const float openness = dampingValue > 0.0f ? 1.0f : dampingValue + 1.0f;
@@ -158,15 +134,15 @@ void Nuvra_ReverbModule::updateParameters()
 
     matrix.setPreDelaySeconds (predelayMs / 1000.0f);
     matrix.setSize (sizeValue);
-    matrix.setDecay (value (decay));
+    matrix.setDecay (value (NuvraParameter::decay));
     matrix.setDamping (dampingValue);
     matrix.setModulationRate (rate);
     matrix.setModulationDepth (depth);
 
     shimmer.setPreDelaySeconds (predelayMs / 1000.0f);
     shimmer.setSizeStride (sizeValue * 10.0f);
-    shimmer.setDecay (juce::jlimit (0.001f, 1.0f, value (decay)));
-    shimmer.setPitchSemitones (value (pitch));
+    shimmer.setDecay (juce::jlimit (0.001f, 1.0f, value (NuvraParameter::decay)));
+    shimmer.setPitchSemitones (value (NuvraParameter::pitch));
     shimmer.setModulationRate (rate);
     shimmer.setModulationDepth (depth);
 
@@ -176,10 +152,10 @@ void Nuvra_ReverbModule::updateParameters()
     phaserEffect.setTargets (modulationTargetsFor (ModulationEffectType::phaser, rate, depth));
     phaserEffect.setStages (kPhaserStages);
 
-    highPass.setCutoff (filterCutoff (value (hpf), sampleRate));
-    lowPass.setCutoff (filterCutoff (value (lpf), sampleRate));
+    highPass.setCutoff (filterCutoff (value (NuvraParameter::hpf), sampleRate));
+    lowPass.setCutoff (filterCutoff (value (NuvraParameter::lpf), sampleRate));
 
-    distortionStage.setAmount (value (distortion));
+    distortionStage.setAmount (value (NuvraParameter::distortion));
 }
 
 void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
@@ -187,11 +163,11 @@ void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& i
     updateParameters();
     loader.setRenderingOffline (info.synchronousUpdate);
 
-    const int reverbMode = static_cast<int> (value (mode));
-    const int effect = static_cast<int> (value (fxMode));
-    const float depth = value (fxDepth);
-    const bool effectFirst = isOn (fxPreReverb);
-    const bool filtersFirst = isOn (filterPreReverb);
+    const int reverbMode = static_cast<int> (value (NuvraParameter::mode));
+    const int effect = static_cast<int> (value (NuvraParameter::fxMode));
+    const float depth = value (NuvraParameter::fxDepth);
+    const bool effectFirst = isOn (NuvraParameter::fxPreReverb);
+    const bool filtersFirst = isOn (NuvraParameter::filterPreReverb);
 
     distortionStage.process (buffer, info);
 
@@ -327,17 +303,17 @@ void Nuvra_ReverbModule::fadeOut (juce::AudioBuffer<float>& buffer, int numChann
 
 double Nuvra_ReverbModule::getTailLengthSeconds() const noexcept
 {
-    if (numParameterValues() < static_cast<size_t> (numParameters))
+    if (numParameterValues() < kNumParameters)
         return 0.0;
 
-    const int reverbMode = static_cast<int> (value (mode));
-    const double preDelaySeconds = value (predelay) * 0.001;
+    const int reverbMode = static_cast<int> (value (NuvraParameter::mode));
+    const double preDelaySeconds = value (NuvraParameter::predelay) * 0.001;
 
     if (reverbMode == kMatrixMode)
-        return preDelaySeconds + Tessival_MatrixReverb::tailSeconds (value (decay), value (size));
+        return preDelaySeconds + Tessival_MatrixReverb::tailSeconds (value (NuvraParameter::decay), value (NuvraParameter::size));
 
     if (reverbMode == kShimmerMode)
-        return preDelaySeconds + Tessival_ShimmerReverb::tailSeconds (value (decay), value (size) * 10.0f);
+        return preDelaySeconds + Tessival_ShimmerReverb::tailSeconds (value (NuvraParameter::decay), value (NuvraParameter::size) * 10.0f);
 
     return loader.getImpulseTailSeconds();
 }

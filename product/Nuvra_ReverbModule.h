@@ -2,8 +2,8 @@
 
 #include "NuvraImpulses.h"
 #include "Nuvra_Distortion.h"
+#include "Nuvra_ParameterModule.h"
 
-#include "plugin/ModuleBase.h"
 #include "smoothing/MixFader.h"
 #include "dsp/Tessival_MatrixReverb.h"
 #include "dsp/Tessival_ShimmerReverb.h"
@@ -29,29 +29,13 @@ namespace halcyra
     Offline, a block waits for a running preparation and applies a due change
     itself, so a bounce always carries the reverb.
 */
-class Nuvra_ReverbModule : public ModuleBase
+class Nuvra_ReverbModule : public Nuvra_ParameterModule
 {
 public:
-    /** The parameters, in list order. */
-    enum Parameter
-    {
-        mode,
-        decay,
-        impulseDecay,
-        size,
-        predelay,
-        damping,
-        pitch,
-        fxPreReverb,
-        fxMode,
-        fxRate,
-        fxDepth,
-        distortion,
-        hpf,
-        lpf,
-        filterPreReverb,
-        numParameters
-    };
+    /** The module's parameters: the declared ones from mode to filterPreReverb. */
+    static constexpr NuvraParameter kFirstParameter = NuvraParameter::mode;
+    static constexpr NuvraParameter kLastParameter = NuvraParameter::filterPreReverb;
+    static constexpr size_t kNumParameters = positionInList (kFirstParameter, kLastParameter) + 1;
 
     Nuvra_ReverbModule();
 
@@ -59,7 +43,6 @@ public:
     Nuvra_ReverbModule (ConvolutionEngineFactory engineFactory, ConvolutionReverb::ImpulseTable impulses);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    ParameterList getParameterList() override;
     void reset() override;
     void prepare (RenderSpec& spec) override;
     void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;
@@ -90,8 +73,7 @@ public:
     const Tessival_ShimmerReverb& getShimmer() const noexcept { return shimmer; }
 
 private:
-    float value (Parameter p) const { return parameterValue (static_cast<size_t> (p)); }
-    bool isOn (Parameter p) const { return value (p) != 0.0f; }
+    bool isOn (NuvraParameter p) const { return value (p) != 0.0f; }
 
     void renderFilters (juce::AudioBuffer<float>& buffer, RenderInfo& info);
     void renderMatrix (juce::AudioBuffer<float>& buffer, int numSamples);
