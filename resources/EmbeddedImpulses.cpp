@@ -40,7 +40,9 @@ constexpr bool listsEachModeOnceInOrder()
     return expected == kLastEmbeddedImpulseMode + 1;
 }
 
-static_assert (listsEachModeOnceInOrder(), "resources/CMakeLists.txt lists one file for each mode from kFirstEmbeddedImpulseMode to kLastEmbeddedImpulseMode, in order");
+static_assert (listsEachModeOnceInOrder(),
+               "resources/CMakeLists.txt lists one file for each mode from kFirstEmbeddedImpulseMode "
+               "to kLastEmbeddedImpulseMode, in order");
 
 } // namespace
 

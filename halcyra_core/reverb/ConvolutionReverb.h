@@ -54,7 +54,8 @@ public:
         without one. */
     using ImpulseTable = std::vector<EmbeddedImpulse>;
 
-    /** The table is the product's, built once; the loader only reads it. */
+    /** The table is the product's, built once; the loader only reads it.
+        The files it points to outlive the loader. */
     explicit ConvolutionReverb (ConvolutionEngineFactory engineFactory = {},
                                 ImpulseTable impulseTable = {});
 
@@ -76,9 +77,9 @@ public:
         first engine exists. Safe on any thread, the audio thread included. */
     void queueImpulse (int mode) noexcept;
 
-    /** The convolution block of the reverb module's render, in place on the first
-        numSamples of the buffer's channels (as many as the engine was
-        prepared for, two at most). Its output is the wet signal alone:
+    /** The convolution block of the reverb module's render, in place on
+        the first numSamples of the buffer's channels (as many as the engine
+        was prepared for, two at most). Its output is the wet signal alone:
         silence while a pass holds the engine, without an engine, and once
         the reverb is faded out for a pass; otherwise the block, scaled by
         kInputGainDecibels, through the engine, fading out over
