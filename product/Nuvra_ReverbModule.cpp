@@ -2,10 +2,9 @@
 
 #include "NuvraImpulses.h"
 
+#include "EmbeddedImpulses.h"
 #include "dsp/RenderBlockLimit.h"
 #include "effects/ModulationTargets.h"
-
-#include <cmath>
 
 namespace halcyra
 {
@@ -14,11 +13,9 @@ namespace
 {
     const juce::String kModuleId { "Nuvra" };
 
-    static_assert (kFirstConvolutionMode == ConvolutionReverb::kFirstConvolutionMode,
-                   "the loader takes the impulses of the convolution modes");
-
-    /** The loader's fixed input gain as a factor, worked out once. */
-    const float kConvolutionInputGain = std::pow (10.0f, ConvolutionReverb::kInputGainDecibels / 20.0f);
+    // The loader's convolution modes are those with an embedded file.
+    static_assert (kFirstConvolutionMode == kFirstEmbeddedImpulseMode && kNumReverbModes == kLastEmbeddedImpulseMode + 1,
+                   "an impulse file is embedded for each convolution mode, and for no other");
 
     /** A filter frequency in whole hertz, at most half the rate. */
     float filterCutoff (float hertz, double sampleRate)
@@ -26,16 +23,10 @@ namespace
         const int nyquist = static_cast<int> (sampleRate) / 2;
         return static_cast<float> (juce::jlimit (0, nyquist, static_cast<int> (hertz)));
     }
-
-    void clearChannels (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::clear (buffer.getWritePointer (c), numSamples);
-    }
 } // namespace
 
 Nuvra_ReverbModule::Nuvra_ReverbModule()
-    : Nuvra_ReverbModule (ConvolutionEngineFactory {}, ConvolutionReverb::embeddedImpulseTable())
+    : Nuvra_ReverbModule (ConvolutionEngineFactory {}, getEmbeddedImpulsesByMode (kNumReverbModes))
 {
 }
 
@@ -71,7 +62,6 @@ void Nuvra_ReverbModule::loadImpulse (int reverbMode) noexcept
 void Nuvra_ReverbModule::prepare (RenderSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    preparedChannels = spec.numChannels;
     preparedBlockSize = spec.maxBlockSize;
 
     // Stops the loader, replaces and initialises the engine, restarts the loader.
@@ -182,7 +172,7 @@ void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& i
     else if (reverbMode == kMatrixMode)
         renderMatrix (buffer, info.numSamples);
     else
-        renderConvolution (buffer, info);
+        loader.process (buffer, info.numSamples, info.synchronousUpdate);
 
     previousMode = reverbMode;
 
@@ -217,88 +207,6 @@ void Nuvra_ReverbModule::renderShimmer (juce::AudioBuffer<float>& buffer, int nu
 
     auto* right = buffer.getNumChannels() == 2 ? buffer.getWritePointer (1) : nullptr;
     shimmer.render (buffer.getWritePointer (0), right, numSamples);
-}
-
-void Nuvra_ReverbModule::renderConvolution (juce::AudioBuffer<float>& buffer, RenderInfo& info)
-{
-    const int numSamples = info.numSamples;
-    const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels, 2);
-
-    // Offline, a block may wait for a running pass, so that a render never
-    // lacks the reverb; in real time it never waits.
-    const bool acquired = info.synchronousUpdate ? loader.acquireBusyWaiting (kOfflinePassWaitMs)
-                                                 : loader.tryAcquireBusy();
-
-    // This stage's output is the wet signal alone: while the loader prepares
-    // an impulse, or without an engine, it is silence, never the dry input.
-    if (! acquired)
-    {
-        clearChannels (buffer, numChannels, numSamples);
-        return;
-    }
-
-    auto& cut = loader.getCut();
-    auto* engine = loader.getEngine();
-
-    if (engine == nullptr || cut.getState() == ReverbCutHandshake::State::faded)
-    {
-        clearChannels (buffer, numChannels, numSamples);
-        loader.releaseBusy();
-        return;
-    }
-
-    // Offline, the block applies a due change itself. A playing impulse is
-    // faded out by this block first and replaced right after it, so the
-    // render neither clicks nor goes without reverb.
-    bool passAfterBlock = false;
-    if (info.synchronousUpdate && loader.isPassDue())
-    {
-        if (loader.getImpulseTailSeconds() > 0.0)
-        {
-            cut.request();
-            passAfterBlock = true;
-        }
-        else
-        {
-            loader.runDuePass();
-        }
-    }
-
-    std::array<const float*, 2> input {};
-    std::array<float*, 2> output {};
-    for (int c = 0; c < numChannels; ++c)
-    {
-        output[static_cast<size_t> (c)] = buffer.getWritePointer (c);
-        input[static_cast<size_t> (c)] = output[static_cast<size_t> (c)];
-        juce::FloatVectorOperations::multiply (output[static_cast<size_t> (c)], kConvolutionInputGain, numSamples);
-    }
-
-    engine->Process (input.data(), output.data(), numSamples);
-
-    // The loader waits for this before it takes the engine.
-    if (cut.getState() == ReverbCutHandshake::State::requested)
-    {
-        fadeOut (buffer, numChannels, numSamples);
-        cut.markFaded();
-    }
-
-    if (passAfterBlock)
-        loader.runDuePass();
-
-    loader.releaseBusy();
-}
-
-void Nuvra_ReverbModule::fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const
-{
-    const int fadeSamples = juce::jmin (numSamples, juce::roundToInt (kCutFadeSeconds * sampleRate));
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        if (fadeSamples > 0)
-            buffer.applyGainRamp (c, 0, fadeSamples, 1.0f, 0.0f);
-
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (c) + fadeSamples, numSamples - fadeSamples);
-    }
 }
 
 double Nuvra_ReverbModule::getTailLengthSeconds() const noexcept

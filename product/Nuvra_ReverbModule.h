@@ -23,9 +23,9 @@ namespace halcyra
     loader prepares on a thread of its own. The filters and the effect can
     each sit before or after the reverb.
 
-    render never waits in real time: the convolution path tries the loader's
-    busy flag once and outputs silence while a preparation runs (after fading
-    the old reverb out), and a mode change only queues the new impulse.
+    render never waits in real time: the loader's convolution block tries
+    its busy flag once and outputs silence while a preparation runs (after
+    fading the old reverb out), and a mode change only queues the new impulse.
     Offline, a block waits for a running preparation and applies a due change
     itself, so a bounce always carries the reverb.
 */
@@ -62,12 +62,6 @@ public:
         in "Matrix" and "Shimmer". Safe on any thread. */
     double getTailLengthSeconds() const noexcept;
 
-    /** The fade before the loader takes the engine for a new impulse. */
-    static constexpr double kCutFadeSeconds = 0.005;
-
-    /** The longest an offline block waits for a running preparation pass. */
-    static constexpr int kOfflinePassWaitMs = 10000;
-
     ConvolutionReverb& getLoader() noexcept { return loader; }
     const Tessival_MatrixReverb& getMatrix() const noexcept { return matrix; }
     const Tessival_ShimmerReverb& getShimmer() const noexcept { return shimmer; }
@@ -78,8 +72,6 @@ private:
     void renderFilters (juce::AudioBuffer<float>& buffer, RenderInfo& info);
     void renderMatrix (juce::AudioBuffer<float>& buffer, int numSamples);
     void renderShimmer (juce::AudioBuffer<float>& buffer, int numSamples);
-    void renderConvolution (juce::AudioBuffer<float>& buffer, RenderInfo& info);
-    void fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const;
 
     // Built once: comparing against them allocates nothing on the audio thread.
     const juce::String modeId;
@@ -103,7 +95,6 @@ private:
     Nuvra_Distortion distortionStage;
 
     double sampleRate = 44100.0;
-    int preparedChannels = 0;
     int preparedBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Nuvra_ReverbModule)

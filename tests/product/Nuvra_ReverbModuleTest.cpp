@@ -86,7 +86,7 @@ protected:
     }
 
     test::RecordingEngineFactory engines;
-    test::TinyImpulseFiles files;
+    test::TinyImpulseFiles files { kFirstConvolutionMode, kNumReverbModes };
     test::TestProcessor processor;
     std::unique_ptr<ReverbOnlyFactory> factory;
     std::unique_ptr<PluginCore> core;
@@ -152,52 +152,24 @@ TEST_F (ReverbModuleTest, PrepareReplacesTheEngineThenQueuesTheCurrentMode)
     EXPECT_EQ (test::TinyImpulseFiles::modeOf (impulses[0]), 2);
 }
 
+// The loader's convolution block renders the convolution modes, in real time
+// and offline alike.
 TEST_F (ReverbModuleTest, ConvolutionBlocksReachTheEngineSixDecibelsDown)
 {
     set (NuvraParameter::mode, 4.0f);
     prepare (44100.0, 256);
     ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
 
-    renderBlock (256, 0.8f);
+    int blocks = 0;
+    for (bool synchronous : { false, true })
+    {
+        SCOPED_TRACE (synchronous);
+        renderBlock (256, 0.8f, synchronous);
 
-    EXPECT_EQ (engines.latest().getAudioBlockCount(), 1);
-    const float expected = 0.8f * std::pow (10.0f, -6.0f / 20.0f);
-    EXPECT_NEAR (engines.latest().getLastFirstInputSample(), expected, 1.0e-6f * expected);
-}
-
-TEST_F (ReverbModuleTest, BlocksPassWithoutConvolutionWhileTheLoaderIsBusy)
-{
-    set (NuvraParameter::mode, 5.0f);
-    prepare (44100.0, 256);
-    ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
-
-    auto& loader = module().getLoader();
-    ASSERT_TRUE (loader.tryAcquireBusy());
-    renderBlock (256);
-    loader.releaseBusy();
-
-    EXPECT_EQ (engines.latest().getAudioBlockCount(), 0);
-
-    renderBlock (256);
-    EXPECT_EQ (engines.latest().getAudioBlockCount(), 1);
-}
-
-TEST_F (ReverbModuleTest, SynchronousUpdateRunsTheDuePassBeforeProcessing)
-{
-    // With Initialize failing no loader thread runs, so only render can apply
-    // the queued impulse.
-    engines.configureNew = [] (test::RecordingEngine& engine) { engine.setResult ("Initialize", kQuorinInvalidArgument); };
-    set (NuvraParameter::mode, 6.0f);
-    prepare (44100.0, 128);
-    EXPECT_FALSE (module().getLoader().isThreadRunning());
-    EXPECT_TRUE (engines.journal.callsOf ("SetImpulseResponse").empty());
-
-    renderBlock (128, 0.5f, true);
-
-    const auto impulses = engines.journal.callsOf ("SetImpulseResponse");
-    ASSERT_EQ (impulses.size(), 1u);
-    EXPECT_EQ (test::TinyImpulseFiles::modeOf (impulses[0]), 6);
-    EXPECT_EQ (engines.latest().getAudioBlockCount(), 1);
+        EXPECT_EQ (engines.latest().getAudioBlockCount(), ++blocks);
+        const float expected = 0.8f * std::pow (10.0f, -6.0f / 20.0f);
+        EXPECT_NEAR (engines.latest().getLastFirstInputSample(), expected, 1.0e-6f * expected);
+    }
 }
 
 TEST_F (ReverbModuleTest, EnteringMatrixStartsWithoutFeedbackThenUsesTheDecay)
