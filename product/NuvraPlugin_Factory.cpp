@@ -27,11 +27,11 @@ ProductInfo NuvraPlugin_Factory::createProductInfo()
 SignalChain NuvraPlugin_Factory::createSignalChain()
 {
     SignalChain chain;
-    chain.push_back (std::make_unique<Nuvra_GainModule> ("Input", "Input"));
+    chain.push_back (std::make_unique<Nuvra_GainModule> ("Input", "Input", NuvraParameter::inputGain));
     chain.push_back (std::make_unique<Nuvra_ReverbModule>());
     chain.push_back (std::make_unique<Nuvra_EQModule>());
     chain.push_back (std::make_unique<Nuvra_WidthModule>());
-    chain.push_back (std::make_unique<Nuvra_GainModule> ("Output", "Output"));
+    chain.push_back (std::make_unique<Nuvra_GainModule> ("Output", "Output", NuvraParameter::outputGain));
     return chain;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "plugin/ModuleBase.h"
+#include "Nuvra_ParameterModule.h"
+
 #include "filters/SVFilterEQ.h"
 
 #include <array>
@@ -10,12 +11,11 @@ namespace halcyra
 
 /** Three bell bands in series, each with a host-automatable frequency and
     gain. The bands keep resonance 0 (Q 0.5). */
-class Nuvra_EQModule : public ModuleBase
+class Nuvra_EQModule : public Nuvra_ParameterModule
 {
 public:
     Nuvra_EQModule();
 
-    ParameterList getParameterList() override;
     void reset() override;
     void prepare (RenderSpec& spec) override;
     void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;

@@ -2,6 +2,7 @@
 
 #include "EditorImages.h"
 #include "NuvraImpulses.h"
+#include "NuvraParameters.h"
 #include "Nuvra_Colours.h"
 #include "Nuvra_EditorGeometry.h"
 #include "Nuvra_Fonts.h"
@@ -22,7 +23,10 @@ namespace nuvra
 {
 namespace
 {
-    const juce::String kModeParameterId { "NuvraMode" };
+    using halcyra::NuvraParameter;
+    using halcyra::parameterIdOf;
+
+    const juce::String kModeParameterId { parameterIdOf (NuvraParameter::mode) };
 
     juce::Rectangle<int> toRectangle (geometry::Rect r)
     {
@@ -311,28 +315,28 @@ void Nuvra_Editor::buildReverbPanel()
     {
         halcyra::Halcyra_SliderComposite& knob;
         geometry::Point position;
-        const char* parameterId;
+        NuvraParameter parameter;
         const juce::String& tooltip;
         const char* caption;
     };
 
     // Two places hold two knobs each; reverbModeChanged shows one of each.
     const PanelKnob panelKnobs[] {
-        { decayKnob,        geometry::kDecayKnobPosition,      "NuvraDecay",        kTooltip_Decay,      "Decay" },
-        { pitchKnob,        geometry::kDampingKnobPosition,    "NuvraPitch",        kTooltip_Pitch,      "Pitch" },
-        { impulseDecayKnob, geometry::kDecayKnobPosition,      "NuvraImpulseDecay", kTooltip_Decay,      "Decay" },
-        { sizeKnob,         geometry::kSizeKnobPosition,       "NuvraSize",         kTooltip_Size,       "Size" },
-        { predelayKnob,     geometry::kPredelayKnobPosition,   "NuvraPredelay",     kTooltip_Predelay,   "Predelay" },
-        { dampingKnob,      geometry::kDampingKnobPosition,    "NuvraDamping",      kTooltip_Damping,    "Damping" },
-        { fxModeKnob,       geometry::kFXModeKnobPosition,     "NuvraFXMode",       kTooltip_FXMode,     "FX Mode" },
-        { fxDepthKnob,      geometry::kFXDepthKnobPosition,    "NuvraFXDepth",      kTooltip_FXDepth,    "FX Depth" },
-        { fxRateKnob,       geometry::kFXRateKnobPosition,     "NuvraFXRate",       kTooltip_FXRate,     "FX Rate" },
-        { distortionKnob,   geometry::kDistortionKnobPosition, "NuvraDistortion",   kTooltip_Distortion, "Distortion" }
+        { decayKnob,        geometry::kDecayKnobPosition,      NuvraParameter::decay,        kTooltip_Decay,      "Decay" },
+        { pitchKnob,        geometry::kDampingKnobPosition,    NuvraParameter::pitch,        kTooltip_Pitch,      "Pitch" },
+        { impulseDecayKnob, geometry::kDecayKnobPosition,      NuvraParameter::impulseDecay, kTooltip_Decay,      "Decay" },
+        { sizeKnob,         geometry::kSizeKnobPosition,       NuvraParameter::size,         kTooltip_Size,       "Size" },
+        { predelayKnob,     geometry::kPredelayKnobPosition,   NuvraParameter::predelay,     kTooltip_Predelay,   "Predelay" },
+        { dampingKnob,      geometry::kDampingKnobPosition,    NuvraParameter::damping,      kTooltip_Damping,    "Damping" },
+        { fxModeKnob,       geometry::kFXModeKnobPosition,     NuvraParameter::fxMode,       kTooltip_FXMode,     "FX Mode" },
+        { fxDepthKnob,      geometry::kFXDepthKnobPosition,    NuvraParameter::fxDepth,      kTooltip_FXDepth,    "FX Depth" },
+        { fxRateKnob,       geometry::kFXRateKnobPosition,     NuvraParameter::fxRate,       kTooltip_FXRate,     "FX Rate" },
+        { distortionKnob,   geometry::kDistortionKnobPosition, NuvraParameter::distortion,   kTooltip_Distortion, "Distortion" }
     };
 
     for (const auto& k : panelKnobs)
     {
-        setUpPanelKnob (k.knob, placeAt (k.position, geometry::kMediumKnobProvisionalSize), k.parameterId, k.tooltip, k.caption);
+        setUpPanelKnob (k.knob, placeAt (k.position, geometry::kMediumKnobProvisionalSize), parameterIdOf (k.parameter), k.tooltip, k.caption);
         addAndMakeVisible (k.knob);
     }
 }
@@ -341,14 +345,14 @@ void Nuvra_Editor::buildLowerRow()
 {
     // Each routing pair shares one parameter; the image step swaps the post
     // button's images, so exactly one dot of a pair is lit.
-    setUpRoutingToggle (fxPreButton, geometry::kFXPreButtonPosition, "NuvraFXPreReverb", kTooltip_FXPre);
+    setUpRoutingToggle (fxPreButton, geometry::kFXPreButtonPosition, parameterIdOf (NuvraParameter::fxPreReverb), kTooltip_FXPre);
     addAndMakeVisible (fxPreButton);
-    setUpRoutingToggle (fxPostButton, geometry::kFXPostButtonPosition, "NuvraFXPreReverb", kTooltip_FXPost);
+    setUpRoutingToggle (fxPostButton, geometry::kFXPostButtonPosition, parameterIdOf (NuvraParameter::fxPreReverb), kTooltip_FXPost);
     addAndMakeVisible (fxPostButton);
 
-    setUpSmallKnob (inputKnob, geometry::kInputKnobPosition, "InputGain", kTooltip_In);
+    setUpSmallKnob (inputKnob, geometry::kInputKnobPosition, parameterIdOf (NuvraParameter::inputGain), kTooltip_In);
     addAndMakeVisible (inputKnob);
-    setUpSmallKnob (outputKnob, geometry::kOutputKnobPosition, "OutputGain", kTooltip_Out);
+    setUpSmallKnob (outputKnob, geometry::kOutputKnobPosition, parameterIdOf (NuvraParameter::outputGain), kTooltip_Out);
     addAndMakeVisible (outputKnob);
 
     setUpCaption (inOutLabel, geometry::kInOutLabelBounds, "In / Out");
@@ -360,24 +364,24 @@ void Nuvra_Editor::buildLowerRow()
         halcyra::Halcyra_SliderComposite& frequencyKnob;
         halcyra::Halcyra_AltComponent& holder;
         geometry::Point position;
-        const char* gainId;
+        NuvraParameter gain;
         const juce::String& gainTooltip;
-        const char* frequencyId;
+        NuvraParameter frequency;
         const juce::String& frequencyTooltip;
     };
 
     const Band bands[] {
-        { lowEQGainKnob,  lowEQFreqKnob,  lowEQAlt,  geometry::kLowEQHolderPosition,  "EQGain1", kTooltip_LowEQGain,  "EQFrequency1", kTooltip_LowEQFreq },
-        { midEQGainKnob,  midEQFreqKnob,  midEQAlt,  geometry::kMidEQHolderPosition,  "EQGain2", kTooltip_MidEQGain,  "EQFrequency2", kTooltip_MidEQFreq },
-        { highEQGainKnob, highEQFreqKnob, highEQAlt, geometry::kHighEQHolderPosition, "EQGain3", kTooltip_HighEQGain, "EQFrequency3", kTooltip_HighEQFreq }
+        { lowEQGainKnob,  lowEQFreqKnob,  lowEQAlt,  geometry::kLowEQHolderPosition,  NuvraParameter::eqGain1, kTooltip_LowEQGain,  NuvraParameter::eqFrequency1, kTooltip_LowEQFreq },
+        { midEQGainKnob,  midEQFreqKnob,  midEQAlt,  geometry::kMidEQHolderPosition,  NuvraParameter::eqGain2, kTooltip_MidEQGain,  NuvraParameter::eqFrequency2, kTooltip_MidEQFreq },
+        { highEQGainKnob, highEQFreqKnob, highEQAlt, geometry::kHighEQHolderPosition, NuvraParameter::eqGain3, kTooltip_HighEQGain, NuvraParameter::eqFrequency3, kTooltip_HighEQFreq }
     };
 
     // The gain knob shows; Shift over the holder swaps in the frequency
     // knob at the same place.
     for (const auto& band : bands)
     {
-        setUpSmallKnob (band.gainKnob, {}, band.gainId, band.gainTooltip);
-        setUpSmallKnob (band.frequencyKnob, {}, band.frequencyId, band.frequencyTooltip);
+        setUpSmallKnob (band.gainKnob, {}, parameterIdOf (band.gain), band.gainTooltip);
+        setUpSmallKnob (band.frequencyKnob, {}, parameterIdOf (band.frequency), band.frequencyTooltip);
         band.holder.setBounds (placeAt (band.position, geometry::kAltHolderProvisionalSize));
         band.holder.setComponents (&band.gainKnob, &band.frequencyKnob);
         addAndMakeVisible (band.holder);
@@ -386,23 +390,23 @@ void Nuvra_Editor::buildLowerRow()
     setUpCaption (eqLabel, geometry::kEQLabelBounds, "EQ");
     addAndMakeVisible (eqLabel);
 
-    setUpSmallKnob (hpfKnob, geometry::kHPFKnobPosition, "NuvraHPF", kTooltip_HP);
+    setUpSmallKnob (hpfKnob, geometry::kHPFKnobPosition, parameterIdOf (NuvraParameter::hpf), kTooltip_HP);
     addAndMakeVisible (hpfKnob);
-    setUpSmallKnob (lpfKnob, geometry::kLPFKnobPosition, "NuvraLPF", kTooltip_LP);
+    setUpSmallKnob (lpfKnob, geometry::kLPFKnobPosition, parameterIdOf (NuvraParameter::lpf), kTooltip_LP);
     addAndMakeVisible (lpfKnob);
 
     setUpCaption (filterLabel, geometry::kFilterLabelBounds, "Filter");
     addAndMakeVisible (filterLabel);
 
-    setUpSmallKnob (widthKnob, geometry::kWidthKnobPosition, "WidthAmount", kTooltip_Width);
+    setUpSmallKnob (widthKnob, geometry::kWidthKnobPosition, parameterIdOf (NuvraParameter::widthAmount), kTooltip_Width);
     addAndMakeVisible (widthKnob);
 
     setUpCaption (widthLabel, geometry::kWidthLabelBounds, "Width");
     addAndMakeVisible (widthLabel);
 
-    setUpRoutingToggle (filterPreButton, geometry::kFilterPreButtonPosition, "NuvraFilterPreReverb", kTooltip_FilterPre);
+    setUpRoutingToggle (filterPreButton, geometry::kFilterPreButtonPosition, parameterIdOf (NuvraParameter::filterPreReverb), kTooltip_FilterPre);
     addAndMakeVisible (filterPreButton);
-    setUpRoutingToggle (filterPostButton, geometry::kFilterPostButtonPosition, "NuvraFilterPreReverb", kTooltip_FilterPost);
+    setUpRoutingToggle (filterPostButton, geometry::kFilterPostButtonPosition, parameterIdOf (NuvraParameter::filterPreReverb), kTooltip_FilterPost);
     addAndMakeVisible (filterPostButton);
 }
 

@@ -30,7 +30,7 @@ namespace nuvra
     that use it, each Shift holder after its two knobs. They are public so
     that tests can reach them by name.
 
-    A "NuvraMode" change re-skins the view. The parameter tree calls the
+    A change of the reverb mode re-skins the view. The parameter tree calls the
     listener on whichever thread changed the mode; the reaction always runs
     on the message thread, handed over without waiting when the change came
     from elsewhere (host automation on the audio thread). Message thread
@@ -142,7 +142,7 @@ private:
     void reactToMode (float mode);
 
     // Declared last, so that on every way out, a throwing constructor
-    // included, the "NuvraMode" registration goes first and a pending
+    // included, the mode parameter's registration goes first and a pending
     // hand-over next, before any control they reach.
     std::unique_ptr<halcyra::IPlatformActions> ownPlatformActions;
     halcyra::IPlatformActions& platformActions;

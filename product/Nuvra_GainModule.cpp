@@ -1,22 +1,14 @@
 #include "Nuvra_GainModule.h"
 
-#include "parameters/ParameterFactory.h"
-
 #include <cmath>
 
 namespace halcyra
 {
 
-Nuvra_GainModule::Nuvra_GainModule (juce::String id, juce::String name)
-    : ModuleBase (std::move (id), std::move (name))
+Nuvra_GainModule::Nuvra_GainModule (juce::String id, juce::String name, NuvraParameter gainParameterToUse)
+    : Nuvra_ParameterModule (std::move (id), std::move (name), gainParameterToUse, gainParameterToUse),
+      gainParameter (gainParameterToUse)
 {
-}
-
-ParameterList Nuvra_GainModule::getParameterList()
-{
-    ParameterList list;
-    list.add (createContinuousParameter (getModuleInfo().id + "Gain", "Gain", { -10.0f, 10.0f }, 0.0f, Linear, Decibel));
-    return list;
 }
 
 void Nuvra_GainModule::reset()
@@ -31,7 +23,7 @@ void Nuvra_GainModule::prepare (RenderSpec& spec)
 
 void Nuvra_GainModule::render (juce::AudioBuffer<float>& buffer, RenderInfo&)
 {
-    const float decibels = parameterValue (0);
+    const float decibels = value (gainParameter);
     gain.setTarget (decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f);
 
     const int numChannels = buffer.getNumChannels();

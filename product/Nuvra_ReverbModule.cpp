@@ -2,11 +2,9 @@
 
 #include "NuvraImpulses.h"
 
-#include "parameters/ParameterFactory.h"
+#include "EmbeddedImpulses.h"
 #include "dsp/RenderBlockLimit.h"
 #include "effects/ModulationTargets.h"
-
-#include <cmath>
 
 namespace halcyra
 {
@@ -14,13 +12,10 @@ namespace halcyra
 namespace
 {
     const juce::String kModuleId { "Nuvra" };
-    const juce::StringArray kFXModes { "Pitch", "Chorus", "Flanger", "Phaser" };
 
-    static_assert (kFirstConvolutionMode == ConvolutionReverb::kFirstConvolutionMode,
-                   "the loader takes the impulses of the convolution modes");
-
-    /** The loader's fixed input gain as a factor, worked out once. */
-    const float kConvolutionInputGain = std::pow (10.0f, ConvolutionReverb::kInputGainDecibels / 20.0f);
+    // The loader's convolution modes are those with an embedded file.
+    static_assert (kFirstConvolutionMode == kFirstEmbeddedImpulseMode && kNumReverbModes == kLastEmbeddedImpulseMode + 1,
+                   "an impulse file is embedded for each convolution mode, and for no other");
 
     /** A filter frequency in whole hertz, at most half the rate. */
     float filterCutoff (float hertz, double sampleRate)
@@ -28,47 +23,19 @@ namespace
         const int nyquist = static_cast<int> (sampleRate) / 2;
         return static_cast<float> (juce::jlimit (0, nyquist, static_cast<int> (hertz)));
     }
-
-    void clearChannels (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::clear (buffer.getWritePointer (c), numSamples);
-    }
 } // namespace
 
 Nuvra_ReverbModule::Nuvra_ReverbModule()
-    : Nuvra_ReverbModule (ConvolutionEngineFactory {}, ConvolutionReverb::embeddedImpulseTable())
+    : Nuvra_ReverbModule (ConvolutionEngineFactory {}, getEmbeddedImpulsesByMode (kNumReverbModes))
 {
 }
 
 Nuvra_ReverbModule::Nuvra_ReverbModule (ConvolutionEngineFactory engineFactory, ConvolutionReverb::ImpulseTable impulses)
-    : ModuleBase (kModuleId, kModuleId),
-      modeId (kModuleId + "Mode"),
-      impulseDecayId (kModuleId + "ImpulseDecay"),
+    : Nuvra_ParameterModule (kModuleId, kModuleId, kFirstParameter, kLastParameter),
+      modeId (parameterIdOf (NuvraParameter::mode)),
+      impulseDecayId (parameterIdOf (NuvraParameter::impulseDecay)),
       loader (std::move (engineFactory), std::move (impulses))
 {
-}
-
-ParameterList Nuvra_ReverbModule::getParameterList()
-{
-    const auto& id = getModuleInfo().id;
-    ParameterList list;
-    list.add (createChoiceParameter (id + "Mode", "Mode", kNuvraImpulses, kMatrixMode));
-    list.add (createContinuousParameter (id + "Decay", "Decay", { 0.0f, 1.0f }, 0.5f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "ImpulseDecay", "Decay", { 0.0f, 1.0f }, 1.0f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "Size", "Size", { 0.0f, 1.0f }, 0.5f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "Predelay", "Predelay", { 0.0f, 250.0f }, 0.0f, Linear, Ms));
-    list.add (createContinuousParameter (id + "Damping", "Damping", { -1.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "Pitch", "Pitch", { -12.0f, 12.0f }, 0.0f, Linear, Semitones));
-    list.add (createBoolParameter (id + "FXPreReverb", "FXPreReverb", false));
-    list.add (createChoiceParameter (id + "FXMode", "FX Mode", kFXModes, static_cast<int> (ModulationEffectType::pitch)));
-    list.add (createContinuousParameter (id + "FXRate", "FX Rate", { 0.05f, 5.0f }, 0.23f, Quadratic, Hz));
-    list.add (createContinuousParameter (id + "FXDepth", "FX Depth", { 0.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "Distortion", "Distortion", { 0.0f, 1.0f }, 0.0f, Linear, NormalisedPercent));
-    list.add (createContinuousParameter (id + "HPF", "HPF", { 10.0f, 22000.0f }, 10.0f, SynthFilter, Hz));
-    list.add (createContinuousParameter (id + "LPF", "LPF", { 10.0f, 22000.0f }, 22000.0f, SynthFilter, Hz));
-    list.add (createBoolParameter (id + "FilterPreReverb", "FilterPreReverb", false));
-    return list;
 }
 
 void Nuvra_ReverbModule::parameterChanged (const juce::String& parameterID, float newValue)
@@ -82,8 +49,8 @@ void Nuvra_ReverbModule::parameterChanged (const juce::String& parameterID, floa
     {
         // A new decay needs the impulse decoded again.
         loader.getRequestedSettings().setImpulseDecay (newValue);
-        if (getModuleInfo().parameterValues.size() == numParameters)
-            loadImpulse (static_cast<int> (value (mode)));
+        if (numParameterValues() == kNumParameters)
+            loadImpulse (static_cast<int> (value (NuvraParameter::mode)));
     }
 }
 
@@ -95,7 +62,6 @@ void Nuvra_ReverbModule::loadImpulse (int reverbMode) noexcept
 void Nuvra_ReverbModule::prepare (RenderSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    preparedChannels = spec.numChannels;
     preparedBlockSize = spec.maxBlockSize;
 
     // Stops the loader, replaces and initialises the engine, restarts the loader.
@@ -118,7 +84,7 @@ void Nuvra_ReverbModule::prepare (RenderSpec& spec)
     distortionStage.prepare (spec);
 
     updateParameters();
-    loadImpulse (static_cast<int> (value (mode)));
+    loadImpulse (static_cast<int> (value (NuvraParameter::mode)));
 }
 
 void Nuvra_ReverbModule::reset()
@@ -139,15 +105,15 @@ void Nuvra_ReverbModule::reset()
 
 void Nuvra_ReverbModule::updateParameters()
 {
-    const float dampingValue = value (damping);
-    const float predelayMs = value (predelay);
-    const float sizeValue = value (size);
-    const float rate = value (fxRate);
-    const float depth = value (fxDepth);
+    const float dampingValue = value (NuvraParameter::damping);
+    const float predelayMs = value (NuvraParameter::predelay);
+    const float sizeValue = value (NuvraParameter::size);
+    const float rate = value (NuvraParameter::fxRate);
+    const float depth = value (NuvraParameter::fxDepth);
 
     // Loader: what the next preparation pass builds the impulse with.
     auto& requested = loader.getRequestedSettings();
-    requested.setImpulseDecay (value (impulseDecay));
+    requested.setImpulseDecay (value (NuvraParameter::impulseDecay));
     requested.setStretch (juce::jlimit (0.5f, 1.5f, sizeValue + 0.5f));
     requested.setPreDelayMs (static_cast<int32_t> (predelayMs));
     const float openness = dampingValue > 0.0f ? 1.0f : dampingValue + 1.0f;
@@ -158,15 +124,15 @@ void Nuvra_ReverbModule::updateParameters()
 
     matrix.setPreDelaySeconds (predelayMs / 1000.0f);
     matrix.setSize (sizeValue);
-    matrix.setDecay (value (decay));
+    matrix.setDecay (value (NuvraParameter::decay));
     matrix.setDamping (dampingValue);
     matrix.setModulationRate (rate);
     matrix.setModulationDepth (depth);
 
     shimmer.setPreDelaySeconds (predelayMs / 1000.0f);
     shimmer.setSizeStride (sizeValue * 10.0f);
-    shimmer.setDecay (juce::jlimit (0.001f, 1.0f, value (decay)));
-    shimmer.setPitchSemitones (value (pitch));
+    shimmer.setDecay (juce::jlimit (0.001f, 1.0f, value (NuvraParameter::decay)));
+    shimmer.setPitchSemitones (value (NuvraParameter::pitch));
     shimmer.setModulationRate (rate);
     shimmer.setModulationDepth (depth);
 
@@ -176,10 +142,10 @@ void Nuvra_ReverbModule::updateParameters()
     phaserEffect.setTargets (modulationTargetsFor (ModulationEffectType::phaser, rate, depth));
     phaserEffect.setStages (kPhaserStages);
 
-    highPass.setCutoff (filterCutoff (value (hpf), sampleRate));
-    lowPass.setCutoff (filterCutoff (value (lpf), sampleRate));
+    highPass.setCutoff (filterCutoff (value (NuvraParameter::hpf), sampleRate));
+    lowPass.setCutoff (filterCutoff (value (NuvraParameter::lpf), sampleRate));
 
-    distortionStage.setAmount (value (distortion));
+    distortionStage.setAmount (value (NuvraParameter::distortion));
 }
 
 void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
@@ -187,11 +153,11 @@ void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& i
     updateParameters();
     loader.setRenderingOffline (info.synchronousUpdate);
 
-    const int reverbMode = static_cast<int> (value (mode));
-    const int effect = static_cast<int> (value (fxMode));
-    const float depth = value (fxDepth);
-    const bool effectFirst = isOn (fxPreReverb);
-    const bool filtersFirst = isOn (filterPreReverb);
+    const int reverbMode = static_cast<int> (value (NuvraParameter::mode));
+    const int effect = static_cast<int> (value (NuvraParameter::fxMode));
+    const float depth = value (NuvraParameter::fxDepth);
+    const bool effectFirst = isOn (NuvraParameter::fxPreReverb);
+    const bool filtersFirst = isOn (NuvraParameter::filterPreReverb);
 
     distortionStage.process (buffer, info);
 
@@ -206,7 +172,7 @@ void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& i
     else if (reverbMode == kMatrixMode)
         renderMatrix (buffer, info.numSamples);
     else
-        renderConvolution (buffer, info);
+        loader.process (buffer, info.numSamples, info.synchronousUpdate);
 
     previousMode = reverbMode;
 
@@ -243,101 +209,19 @@ void Nuvra_ReverbModule::renderShimmer (juce::AudioBuffer<float>& buffer, int nu
     shimmer.render (buffer.getWritePointer (0), right, numSamples);
 }
 
-void Nuvra_ReverbModule::renderConvolution (juce::AudioBuffer<float>& buffer, RenderInfo& info)
-{
-    const int numSamples = info.numSamples;
-    const int numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels, 2);
-
-    // Offline, a block may wait for a running pass, so that a render never
-    // lacks the reverb; in real time it never waits.
-    const bool acquired = info.synchronousUpdate ? loader.acquireBusyWaiting (kOfflinePassWaitMs)
-                                                 : loader.tryAcquireBusy();
-
-    // This stage's output is the wet signal alone: while the loader prepares
-    // an impulse, or without an engine, it is silence, never the dry input.
-    if (! acquired)
-    {
-        clearChannels (buffer, numChannels, numSamples);
-        return;
-    }
-
-    auto& cut = loader.getCut();
-    auto* engine = loader.getEngine();
-
-    if (engine == nullptr || cut.getState() == ReverbCutHandshake::State::faded)
-    {
-        clearChannels (buffer, numChannels, numSamples);
-        loader.releaseBusy();
-        return;
-    }
-
-    // Offline, the block applies a due change itself. A playing impulse is
-    // faded out by this block first and replaced right after it, so the
-    // render neither clicks nor goes without reverb.
-    bool passAfterBlock = false;
-    if (info.synchronousUpdate && loader.isPassDue())
-    {
-        if (loader.getImpulseTailSeconds() > 0.0)
-        {
-            cut.request();
-            passAfterBlock = true;
-        }
-        else
-        {
-            loader.runDuePass();
-        }
-    }
-
-    std::array<const float*, 2> input {};
-    std::array<float*, 2> output {};
-    for (int c = 0; c < numChannels; ++c)
-    {
-        output[static_cast<size_t> (c)] = buffer.getWritePointer (c);
-        input[static_cast<size_t> (c)] = output[static_cast<size_t> (c)];
-        juce::FloatVectorOperations::multiply (output[static_cast<size_t> (c)], kConvolutionInputGain, numSamples);
-    }
-
-    engine->Process (input.data(), output.data(), numSamples);
-
-    // The loader waits for this before it takes the engine.
-    if (cut.getState() == ReverbCutHandshake::State::requested)
-    {
-        fadeOut (buffer, numChannels, numSamples);
-        cut.markFaded();
-    }
-
-    if (passAfterBlock)
-        loader.runDuePass();
-
-    loader.releaseBusy();
-}
-
-void Nuvra_ReverbModule::fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const
-{
-    const int fadeSamples = juce::jmin (numSamples, juce::roundToInt (kCutFadeSeconds * sampleRate));
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        if (fadeSamples > 0)
-            buffer.applyGainRamp (c, 0, fadeSamples, 1.0f, 0.0f);
-
-        juce::FloatVectorOperations::clear (buffer.getWritePointer (c) + fadeSamples, numSamples - fadeSamples);
-    }
-}
-
 double Nuvra_ReverbModule::getTailLengthSeconds() const noexcept
 {
-    if (numParameterValues() < static_cast<size_t> (numParameters))
+    if (numParameterValues() < kNumParameters)
         return 0.0;
 
-    const int reverbMode = static_cast<int> (value (mode));
-    const double preDelaySeconds = value (predelay) * 0.001;
+    const int reverbMode = static_cast<int> (value (NuvraParameter::mode));
+    const double preDelaySeconds = value (NuvraParameter::predelay) * 0.001;
 
     if (reverbMode == kMatrixMode)
-        return preDelaySeconds + Tessival_MatrixReverb::tailSeconds (value (decay), value (size));
+        return preDelaySeconds + Tessival_MatrixReverb::tailSeconds (value (NuvraParameter::decay), value (NuvraParameter::size));
 
     if (reverbMode == kShimmerMode)
-        return preDelaySeconds + Tessival_ShimmerReverb::tailSeconds (value (decay), value (size) * 10.0f);
+        return preDelaySeconds + Tessival_ShimmerReverb::tailSeconds (value (NuvraParameter::decay), value (NuvraParameter::size) * 10.0f);
 
     return loader.getImpulseTailSeconds();
 }

@@ -2,8 +2,8 @@
 
 #include "NuvraImpulses.h"
 #include "Nuvra_Distortion.h"
+#include "Nuvra_ParameterModule.h"
 
-#include "plugin/ModuleBase.h"
 #include "smoothing/MixFader.h"
 #include "dsp/Tessival_MatrixReverb.h"
 #include "dsp/Tessival_ShimmerReverb.h"
@@ -23,35 +23,19 @@ namespace halcyra
     loader prepares on a thread of its own. The filters and the effect can
     each sit before or after the reverb.
 
-    render never waits in real time: the convolution path tries the loader's
-    busy flag once and outputs silence while a preparation runs (after fading
-    the old reverb out), and a mode change only queues the new impulse.
+    render never waits in real time: the loader's convolution block tries
+    its busy flag once and outputs silence while a preparation runs (after
+    fading the old reverb out), and a mode change only queues the new impulse.
     Offline, a block waits for a running preparation and applies a due change
     itself, so a bounce always carries the reverb.
 */
-class Nuvra_ReverbModule : public ModuleBase
+class Nuvra_ReverbModule : public Nuvra_ParameterModule
 {
 public:
-    /** The parameters, in list order. */
-    enum Parameter
-    {
-        mode,
-        decay,
-        impulseDecay,
-        size,
-        predelay,
-        damping,
-        pitch,
-        fxPreReverb,
-        fxMode,
-        fxRate,
-        fxDepth,
-        distortion,
-        hpf,
-        lpf,
-        filterPreReverb,
-        numParameters
-    };
+    /** The module's parameters: the declared ones from mode to filterPreReverb. */
+    static constexpr NuvraParameter kFirstParameter = NuvraParameter::mode;
+    static constexpr NuvraParameter kLastParameter = NuvraParameter::filterPreReverb;
+    static constexpr size_t kNumParameters = positionInList (kFirstParameter, kLastParameter) + 1;
 
     Nuvra_ReverbModule();
 
@@ -59,7 +43,6 @@ public:
     Nuvra_ReverbModule (ConvolutionEngineFactory engineFactory, ConvolutionReverb::ImpulseTable impulses);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    ParameterList getParameterList() override;
     void reset() override;
     void prepare (RenderSpec& spec) override;
     void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;
@@ -79,25 +62,16 @@ public:
         in "Matrix" and "Shimmer". Safe on any thread. */
     double getTailLengthSeconds() const noexcept;
 
-    /** The fade before the loader takes the engine for a new impulse. */
-    static constexpr double kCutFadeSeconds = 0.005;
-
-    /** The longest an offline block waits for a running preparation pass. */
-    static constexpr int kOfflinePassWaitMs = 10000;
-
     ConvolutionReverb& getLoader() noexcept { return loader; }
     const Tessival_MatrixReverb& getMatrix() const noexcept { return matrix; }
     const Tessival_ShimmerReverb& getShimmer() const noexcept { return shimmer; }
 
 private:
-    float value (Parameter p) const { return parameterValue (static_cast<size_t> (p)); }
-    bool isOn (Parameter p) const { return value (p) != 0.0f; }
+    bool isOn (NuvraParameter p) const { return value (p) != 0.0f; }
 
     void renderFilters (juce::AudioBuffer<float>& buffer, RenderInfo& info);
     void renderMatrix (juce::AudioBuffer<float>& buffer, int numSamples);
     void renderShimmer (juce::AudioBuffer<float>& buffer, int numSamples);
-    void renderConvolution (juce::AudioBuffer<float>& buffer, RenderInfo& info);
-    void fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const;
 
     // Built once: comparing against them allocates nothing on the audio thread.
     const juce::String modeId;
@@ -121,7 +95,6 @@ private:
     Nuvra_Distortion distortionStage;
 
     double sampleRate = 44100.0;
-    int preparedChannels = 0;
     int preparedBlockSize = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Nuvra_ReverbModule)

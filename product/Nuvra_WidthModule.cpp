@@ -1,20 +1,11 @@
 #include "Nuvra_WidthModule.h"
 
-#include "parameters/ParameterFactory.h"
-
 namespace halcyra
 {
 
 Nuvra_WidthModule::Nuvra_WidthModule()
-    : ModuleBase ("Width", "Width")
+    : Nuvra_ParameterModule ("Width", "Width", NuvraParameter::widthAmount, NuvraParameter::widthAmount)
 {
-}
-
-ParameterList Nuvra_WidthModule::getParameterList()
-{
-    ParameterList list;
-    list.add (createContinuousParameter (getModuleInfo().id + "Amount", "Amount", { 0.0f, 1.0f }, 1.0f, Linear, NormalisedPercent));
-    return list;
 }
 
 void Nuvra_WidthModule::reset()
@@ -29,7 +20,7 @@ void Nuvra_WidthModule::prepare (RenderSpec& spec)
 
 void Nuvra_WidthModule::render (juce::AudioBuffer<float>& buffer, RenderInfo&)
 {
-    width.setTarget (parameterValue (0));
+    width.setTarget (value (NuvraParameter::widthAmount));
 
     if (buffer.getNumChannels() != 2)
         return;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Nuvra_ParameterModule.h"
+
 #include "dsp/LinearSmoother.h"
-#include "plugin/ModuleBase.h"
 
 namespace halcyra
 {
@@ -14,12 +15,11 @@ namespace halcyra
     two channels pass unchanged and hold the ramp. Like the gain, the width
     steps through the buffer's full length.
 */
-class Nuvra_WidthModule : public ModuleBase
+class Nuvra_WidthModule : public Nuvra_ParameterModule
 {
 public:
     Nuvra_WidthModule();
 
-    ParameterList getParameterList() override;
     void reset() override;
     void prepare (RenderSpec& spec) override;
     void render (juce::AudioBuffer<float>& buffer, RenderInfo& info) override;

@@ -7,8 +7,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** The object the host talks to. It declares the buses, turns the host's
-    callbacks into render records for the core, and names "GlobalBypass" as
-    the host's bypass switch. */
+    callbacks into render records for the core, and names the core's global
+    bypass parameter as the host's bypass switch. */
 class HalcyraNuvraAudioProcessor : public juce::AudioProcessor
 {
 public:

@@ -22,12 +22,27 @@ struct Entry
     const unsigned char* end;
 };
 
-const Entry entries[] = {
+constexpr Entry entries[] = {
 #define HALCYRA_EMBEDDED_IMPULSE(mode, tag, fileName) \
     { mode, fileName, halcyra_impulse_##tag##_begin, halcyra_impulse_##tag##_end },
 #include "EmbeddedImpulseList.h"
 #undef HALCYRA_EMBEDDED_IMPULSE
 };
+
+constexpr bool listsEachModeOnceInOrder()
+{
+    int expected = kFirstEmbeddedImpulseMode;
+
+    for (const auto& entry : entries)
+        if (entry.mode != expected++)
+            return false;
+
+    return expected == kLastEmbeddedImpulseMode + 1;
+}
+
+static_assert (listsEachModeOnceInOrder(),
+               "resources/CMakeLists.txt lists one file for each mode from kFirstEmbeddedImpulseMode "
+               "to kLastEmbeddedImpulseMode, in order");
 
 } // namespace
 
@@ -38,6 +53,16 @@ EmbeddedImpulse getEmbeddedImpulse (int mode) noexcept
             return { entry.begin, static_cast<size_t> (entry.end - entry.begin), entry.fileName };
 
     return {};
+}
+
+std::vector<EmbeddedImpulse> getEmbeddedImpulsesByMode (int numModes)
+{
+    std::vector<EmbeddedImpulse> table;
+
+    for (int mode = 0; mode < numModes; ++mode)
+        table.push_back (getEmbeddedImpulse (mode));
+
+    return table;
 }
 
 } // namespace halcyra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace halcyra
 {
@@ -15,8 +16,18 @@ struct EmbeddedImpulse
     bool isEmpty() const noexcept { return data == nullptr || size == 0; }
 };
 
-/** The impulse file of a convolution mode (2 to 22): stereo, 24-bit,
-    44100 Hz, WAV or AIFF-C. Empty for every other mode. */
+/** The modes with a file, one each: resources/CMakeLists.txt lists the
+    files by mode, and EmbeddedImpulses.cpp checks the list against these. */
+constexpr int kFirstEmbeddedImpulseMode = 2;
+constexpr int kLastEmbeddedImpulseMode = 22;
+
+/** The impulse file of a convolution mode (kFirstEmbeddedImpulseMode to
+    kLastEmbeddedImpulseMode): stereo, 24-bit, 44100 Hz, WAV or AIFF-C.
+    Empty for every other mode. */
 EmbeddedImpulse getEmbeddedImpulse (int mode) noexcept;
+
+/** The files of modes 0 to numModes - 1, indexed by mode: the table the
+    impulse loader takes. */
+std::vector<EmbeddedImpulse> getEmbeddedImpulsesByMode (int numModes);
 
 } // namespace halcyra

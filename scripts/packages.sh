@@ -14,6 +14,8 @@ packages=(
     # Perl program that compresses with Perl's Compress::Zlib.
     groff
     perl
+    # The manual's picture of the editor: gropdf places only PDF pictures.
+    img2pdf
     # The GUI tests' tier B: a private X server, a window manager, and the
     # X utilities the launcher polls them with.
     xvfb

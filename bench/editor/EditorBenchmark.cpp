@@ -10,7 +10,7 @@
 //  - the process's resident memory (VmRSS) before the first open, with the
 //    editor open and painted, after closing, and after the open editor has
 //    shown all 23 modes;
-//  - re-skin: from setting "NuvraMode" on the message thread to the end of
+//  - re-skin: from setting the reverb mode on the message thread to the end of
 //    the next full paint, for modes never shown before (their images are
 //    decoded then), for the last two modes shown (the image manager keeps
 //    their images) and for modes shown longer ago (decoded again).
@@ -32,6 +32,8 @@
 #include "PluginProcessor.h"
 #include "ScopedNoDisplay.h"
 #include "TemporaryUserFolders.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -220,14 +222,14 @@ int main()
     juce::ScopedJuceInitialiser_GUI juce;
 
     Host host;
-    host.setParameter ("GlobalUISize", kLarge);
+    host.setParameter (halcyra::kParameter_GlobalUISize, kLarge);
     // The reverb keeps memory from the impulses it prepared (in the
     // allocator's arenas of its worker threads), and the last mode's impulse
     // itself: every mode is prepared once, ending with a convolution mode,
     // before the baseline, so that the growth is the editor's own.
     for (int mode = 0; mode < kModeCount; ++mode)
     {
-        host.setParameter ("NuvraMode", (mode + kFirstMode + 1) % kModeCount);
+        host.setParameter (parameterIdOf (halcyra::NuvraParameter::mode), (mode + kFirstMode + 1) % kModeCount);
         host.waitForLoader();
     }
 
@@ -251,7 +253,7 @@ int main()
     // Re-skin. The open editor has shown the first mode only so far.
     auto reskin = [&host] (int mode)
     {
-        const auto t = timed ([&host, mode] { host.setParameter ("NuvraMode", mode); host.paint(); });
+        const auto t = timed ([&host, mode] { host.setParameter (parameterIdOf (halcyra::NuvraParameter::mode), mode); host.paint(); });
         host.waitForLoader();
         return t;
     };

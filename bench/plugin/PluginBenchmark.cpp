@@ -18,6 +18,7 @@
 #include "NuvraImpulses.h"
 #include "Nuvra_ReverbModule.h"
 #include "MachineReadings.h"
+#include "NuvraParameters.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,6 +39,7 @@ constexpr int kPassTimeoutSeconds = 60;
 
 using halcyra::bench::cpuModel;
 using halcyra::bench::cpuSeconds;
+using halcyra::NuvraParameter;
 
 /** A processor of the product, prepared for stereo, with its reverb module
     and loader at hand. */
@@ -53,7 +55,7 @@ struct Instance
 
     void setMode (int mode)
     {
-        auto* parameter = processor.getCore().getParameterTree().getParameter ("NuvraMode");
+        auto* parameter = processor.getCore().getParameterTree().getParameter (parameterIdOf (NuvraParameter::mode));
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (mode)));
     }
 

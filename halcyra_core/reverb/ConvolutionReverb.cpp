@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -19,22 +21,21 @@ struct FilterSlot
     float frequency;
 };
 
-} // namespace
+/** The fixed input gain as a factor, worked out once. */
+const float inputGain = std::pow (10.0f, ConvolutionReverb::kInputGainDecibels / 20.0f);
 
-ConvolutionReverb::ImpulseTable ConvolutionReverb::embeddedImpulseTable()
+void clearChannels (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    ImpulseTable table;
-
-    for (int mode = 0; mode < kNumModes; ++mode)
-        table[(size_t) mode] = getEmbeddedImpulse (mode);
-
-    return table;
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c), numSamples);
 }
+
+} // namespace
 
 ConvolutionReverb::ConvolutionReverb (ConvolutionEngineFactory engineFactory, ImpulseTable impulseTable)
     : juce::Thread ("ConvolutionReverb"),
       factory (std::move (engineFactory)),
-      impulses (impulseTable)
+      impulses (std::move (impulseTable))
 {
 }
 
@@ -59,6 +60,7 @@ bool ConvolutionReverb::replaceEngine (double sampleRate, int numChannels, int m
     impulseSeconds = 0.0;
     cut.clear();
     hostSampleRate = sampleRate;
+    engineChannels = numChannels;
     engineBlockSize = maxBlockSize;
 
     quorinIf* created = nullptr;
@@ -80,13 +82,90 @@ bool ConvolutionReverb::replaceEngine (double sampleRate, int numChannels, int m
 
 void ConvolutionReverb::queueImpulse (int mode) noexcept
 {
-    if (mode < kFirstConvolutionMode || mode > kLastConvolutionMode)
+    if (mode < 0 || (size_t) mode >= impulses.size() || impulses[(size_t) mode].isEmpty())
         return;
 
     if (! engineCreated.load())
         return;
 
     request.post (mode);
+}
+
+void ConvolutionReverb::process (juce::AudioBuffer<float>& buffer, int numSamples, bool synchronous) noexcept
+{
+    const int numChannels = juce::jmin (buffer.getNumChannels(), engineChannels, 2);
+
+    // Offline, a block may wait for a running pass, so that a render never
+    // lacks the reverb; in real time it never waits.
+    const bool acquired = synchronous ? acquireBusyWaiting (kOfflinePassWaitMs) : tryAcquireBusy();
+
+    // The output is the wet signal alone: while a pass prepares an impulse,
+    // or without an engine, it is silence, never the dry input.
+    if (! acquired)
+    {
+        clearChannels (buffer, numChannels, numSamples);
+        return;
+    }
+
+    if (engine == nullptr || cut.getState() == ReverbCutHandshake::State::faded)
+    {
+        clearChannels (buffer, numChannels, numSamples);
+        releaseBusy();
+        return;
+    }
+
+    // Offline, the block applies a due change itself. A playing impulse is
+    // faded out by this block first and replaced right after it, so the
+    // render neither clicks nor goes without reverb.
+    bool passAfterBlock = false;
+    if (synchronous && isPassDue())
+    {
+        if (getImpulseTailSeconds() > 0.0)
+        {
+            cut.request();
+            passAfterBlock = true;
+        }
+        else
+        {
+            runDuePassThenEndCut();
+        }
+    }
+
+    std::array<const float*, 2> input {};
+    std::array<float*, 2> output {};
+    for (int c = 0; c < numChannels; ++c)
+    {
+        output[static_cast<size_t> (c)] = buffer.getWritePointer (c);
+        input[static_cast<size_t> (c)] = output[static_cast<size_t> (c)];
+        juce::FloatVectorOperations::multiply (output[static_cast<size_t> (c)], inputGain, numSamples);
+    }
+
+    engine->Process (input.data(), output.data(), numSamples);
+
+    // The loader waits for this before it takes the engine.
+    if (cut.getState() == ReverbCutHandshake::State::requested)
+    {
+        fadeOut (buffer, numChannels, numSamples);
+        cut.markFaded();
+    }
+
+    if (passAfterBlock)
+        runDuePassThenEndCut();
+
+    releaseBusy();
+}
+
+void ConvolutionReverb::fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept
+{
+    const int fadeSamples = juce::jmin (numSamples, juce::roundToInt (kCutFadeSeconds * hostSampleRate));
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (fadeSamples > 0)
+            buffer.applyGainRamp (c, 0, fadeSamples, 1.0f, 0.0f);
+
+        juce::FloatVectorOperations::clear (buffer.getWritePointer (c) + fadeSamples, numSamples - fadeSamples);
+    }
 }
 
 bool ConvolutionReverb::tryAcquireBusy() noexcept
@@ -119,6 +198,22 @@ bool ConvolutionReverb::runDuePass()
     cut.clear();
     ++completedPasses;
     return true;
+}
+
+void ConvolutionReverb::runDuePassThenEndCut() noexcept
+{
+    try
+    {
+        // A pass that ran ends the cut itself.
+        if (! runDuePass())
+            cut.clear();
+    }
+    catch (...)
+    {
+        // An exception leaving the thread function or the audio callback
+        // would end the host.
+        cut.clear();
+    }
 }
 
 bool ConvolutionReverb::acquireBusyWaiting (int timeoutMs)
@@ -207,17 +302,7 @@ void ConvolutionReverb::run()
 
             if (acquired)
             {
-                try
-                {
-                    if (! runDuePass())
-                        cut.clear();
-                }
-                catch (...)
-                {
-                    // An exception leaving a thread function would end the host.
-                    cut.clear();
-                }
-
+                runDuePassThenEndCut();
                 releaseBusy();
             }
         }

@@ -7,16 +7,21 @@
 #include "ReverbCutHandshake.h"
 #include "EmbeddedImpulses.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace halcyra
 {
 
-/** The impulse loader of the reverb module's convolution modes (2 to 22).
+/** The impulse loader of a reverb module's convolution modes, and the
+    convolution block of its render.
+
+    The product hands it the impulse file of every mode; the modes with a
+    file are the convolution modes.
 
     Its thread "ConvolutionReverb" polls every 50 ms. When a new impulse was
     queued or the requested settings differ from the applied ones, it runs one
@@ -26,30 +31,33 @@ namespace halcyra
     an empty process call.
 
     The audio thread and the loader meet only at the busy flag: a pass holds
-    it, and the audio thread only ever tries it once per block. Nothing here
-    blocks the caller: queueing an impulse is one atomic exchange, and a poll
-    with nothing to do leaves busy alone.
+    it, and process only ever tries it once per block. Nothing here blocks
+    the caller: queueing an impulse is one atomic exchange, and a poll with
+    nothing to do leaves busy alone.
 */
 class ConvolutionReverb : public juce::Thread
 {
 public:
-    static constexpr int kFirstConvolutionMode = 2;
-    static constexpr int kLastConvolutionMode = 22;
-    static constexpr int kNumModes = 23;
     static constexpr int kPollIntervalMs = 50;
 
-    /** The module scales every convolution-mode block by this before the
-        engine. */
+    /** process scales every block by this before the engine. */
     static constexpr float kInputGainDecibels = -6.0f;
 
-    /** The impulse file of every mode; empty for modes without one. */
-    using ImpulseTable = std::array<EmbeddedImpulse, kNumModes>;
+    /** The fade of the reverb before the loader takes the engine for a
+        pass. */
+    static constexpr double kCutFadeSeconds = 0.005;
 
-    /** The files embedded in the plug-in. */
-    static ImpulseTable embeddedImpulseTable();
+    /** The longest an offline block waits for a running pass. */
+    static constexpr int kOfflinePassWaitMs = 10000;
 
+    /** The impulse file of every mode, indexed by mode; empty for the modes
+        without one. */
+    using ImpulseTable = std::vector<EmbeddedImpulse>;
+
+    /** The table is the product's, built once; the loader only reads it.
+        The files it points to outlive the loader. */
     explicit ConvolutionReverb (ConvolutionEngineFactory engineFactory = {},
-                                ImpulseTable impulseTable = embeddedImpulseTable());
+                                ImpulseTable impulseTable = {});
 
     /** Stops the thread, waiting for a running pass, then destroys the
         engine. */
@@ -69,6 +77,21 @@ public:
         first engine exists. Safe on any thread, the audio thread included. */
     void queueImpulse (int mode) noexcept;
 
+    /** The convolution block of the reverb module's render, in place on
+        the first numSamples of the buffer's channels (as many as the engine
+        was prepared for, two at most). Its output is the wet signal alone:
+        silence while a pass holds the engine, without an engine, and once
+        the reverb is faded out for a pass; otherwise the block, scaled by
+        kInputGainDecibels, through the engine, fading out over
+        kCutFadeSeconds when the loader asks for the cut.
+
+        In real time it tries busy once, and neither waits, locks nor
+        allocates. Offline (synchronous) it waits for a running pass up to
+        kOfflinePassWaitMs and runs a due pass itself: before the block when
+        no impulse plays, else after the block, which fades the old reverb
+        out. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, bool synchronous) noexcept;
+
     /** The settings the module asks for; write them from any thread. */
     ConvolutionSettings& getRequestedSettings() noexcept { return requested; }
 
@@ -82,7 +105,7 @@ public:
 
     /** Runs a pass when one is due: a queued impulse, requested settings that
         differ from the applied ones, or a pass that has to be repeated. Only
-        while the caller holds busy (the module's synchronous update). Returns
+        while the caller holds busy (the thread, or process offline). Returns
         whether a pass ran. */
     bool runDuePass();
 
@@ -130,12 +153,14 @@ public:
 
 private:
     bool waitForFadeOut();
+    void runDuePassThenEndCut() noexcept;
+    void fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     void updateImpulseTail();
     void applyReverbParameters (int queuedMode);
     void handOverImpulse (int mode);
 
     ConvolutionEngineFactory factory;
-    ImpulseTable impulses;
+    const ImpulseTable impulses;
 
     quorinIf* engine = nullptr;
     ImpulseDecayRamp decayRamp;
@@ -155,6 +180,7 @@ private:
     ReverbCutHandshake cut;
     std::atomic<double> impulseTailSeconds { 0.0 };
     double hostSampleRate = 0.0;
+    int engineChannels = 0;
     int engineBlockSize = 0;
     double impulseSeconds = 0.0; ///< the last impulse handed to the engine
 

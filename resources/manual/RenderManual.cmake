@@ -1,5 +1,8 @@
 # Makes the manual's PDF: groff -k -t -ms -Tpdf (-t: the tables go through
-# tbl), the product version as the string "version", every warning on. Any
+# tbl), the product version as the string "version", every warning on. The
+# pictures come from PICTURE_DIR (groff's -I, which gropdf searches too); the
+# editor's picture is placed at its aspect ratio, read here from its PNG
+# (EDITOR_PNG) as the registers "editor-width" and "editor-height". Any
 # message from groff fails the build, so a mistake in the source (an
 # undefined macro or string, a glyph the font lacks, a table wider than the
 # page) or a missing part of the PDF device (gropdf warns and writes an
@@ -8,9 +11,14 @@
 # none behind.
 cmake_policy(VERSION 3.22)
 
+include(${CMAKE_CURRENT_LIST_DIR}/PngSize.cmake)
+halcyra_png_size(${EDITOR_PNG} editor_width editor_height)
+
 set(partial "${OUTPUT}.part")
 execute_process(
-    COMMAND ${GROFF} -k -t -ms -Tpdf -ww -dversion=${VERSION} ${SOURCE}
+    COMMAND ${GROFF} -k -t -ms -Tpdf -ww -dversion=${VERSION}
+        -reditor-width=${editor_width} -reditor-height=${editor_height}
+        -I ${PICTURE_DIR} ${SOURCE}
     OUTPUT_FILE ${partial}
     ERROR_VARIABLE messages
     RESULT_VARIABLE result)

@@ -5,12 +5,14 @@
 #include "WatchedAutomation.h"
 
 #include "support/HostedPlugin.h"
+#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
 using halcyra::test::HostedPlugin;
 using halcyra::test::hostedParameter;
 using halcyra::test::WatchedAutomation;
+using halcyra::NuvraParameter;
 
 namespace
 {
@@ -20,9 +22,9 @@ TEST (AutomationNeverWaits, ModeAndImpulseDecayEveryBlockWhileTheMessageThreadMo
     HostedPlugin plugin (48000.0, 512);
     ASSERT_TRUE (plugin.isLoaded());
 
-    auto* mode = hostedParameter (plugin, "NuvraMode");
-    auto* impulseDecay = hostedParameter (plugin, "NuvraImpulseDecay");
-    auto* size = hostedParameter (plugin, "NuvraSize");
+    auto* mode = hostedParameter (plugin, parameterIdOf (NuvraParameter::mode));
+    auto* impulseDecay = hostedParameter (plugin, parameterIdOf (NuvraParameter::impulseDecay));
+    auto* size = hostedParameter (plugin, parameterIdOf (NuvraParameter::size));
     ASSERT_TRUE (mode != nullptr && impulseDecay != nullptr && size != nullptr);
 
     WatchedAutomation automation (plugin.get(), *mode, *impulseDecay, {});

@@ -7,6 +7,8 @@
 
 #include "support/HostedPlugin.h"
 #include "support/MessagePump.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <memory>
 
 using namespace halcyra::test;
+using halcyra::NuvraParameter;
 
 namespace
 {
@@ -87,11 +90,11 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 
-/** Sets "GlobalUISize" and hands it to the plug-in with one block, as a
+/** Sets the UI size and hands it to the plug-in with one block, as a
     host's automation does. */
 void storeUISize (HostedPlugin& plugin, int index)
 {
-    setHostedParameter (plugin, "GlobalUISize", static_cast<float> (index) / 2.0f);
+    setHostedParameter (plugin, halcyra::kParameter_GlobalUISize, static_cast<float> (index) / 2.0f);
     juce::AudioBuffer<float> block (2, 512);
     block.clear();
     plugin.process (block);
@@ -150,8 +153,8 @@ TEST (BundleEditor, OpensAndClosesWhileTheHostAutomatesTheMode)
     HostedPlugin plugin (48000.0, 512);
     ASSERT_TRUE (plugin.isLoaded());
 
-    auto* mode = hostedParameter (plugin, "NuvraMode");
-    auto* impulseDecay = hostedParameter (plugin, "NuvraImpulseDecay");
+    auto* mode = hostedParameter (plugin, parameterIdOf (NuvraParameter::mode));
+    auto* impulseDecay = hostedParameter (plugin, parameterIdOf (NuvraParameter::impulseDecay));
     ASSERT_TRUE (mode != nullptr && impulseDecay != nullptr);
 
     // Long enough for ten openings on a loaded machine; stopped after them.

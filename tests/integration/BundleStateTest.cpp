@@ -1,6 +1,7 @@
 // The host state as a DAW stores it: through JUCE's VST3 hosting.
 
 #include "support/HostedPlugin.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +46,16 @@ TEST (HostState, RestoringTheStateInAnotherInstanceGivesTheSameValuesAndChunk)
     HostedPlugin restored (48000.0, 256);
     ASSERT_TRUE (original.isLoaded() && restored.isLoaded());
 
-    original.setParameter ("GlobalMix", 0.42f);
-    original.setParameter ("GlobalMixLock", 1.0f);
-    original.setParameter ("GlobalUISize", 0.5f);
+    original.setParameter (halcyra::kParameter_GlobalMix, 0.42f);
+    original.setParameter (halcyra::kParameter_GlobalMixLock, 1.0f);
+    original.setParameter (halcyra::kParameter_GlobalUISize, 0.5f);
     juce::AudioBuffer<float> block (2, 256);
     block.clear();
     original.process (block); // parameter changes reach the plug-in with a block
 
     restored.setState (original.getState());
 
-    for (auto* name : { "GlobalMix", "GlobalMixLock", "GlobalUISize", "GlobalBypass" })
+    for (const auto& name : { halcyra::kParameter_GlobalMix, halcyra::kParameter_GlobalMixLock, halcyra::kParameter_GlobalUISize, halcyra::kParameter_GlobalBypass })
         EXPECT_FLOAT_EQ (restored.parameter (name)->getValue(), original.parameter (name)->getValue()) << name;
 
     EXPECT_EQ (componentChunk (restored), componentChunk (original));

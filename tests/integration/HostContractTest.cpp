@@ -7,6 +7,7 @@
 
 #include "preferences/PreferenceManager.h"
 #include "dsp/RenderBlockLimit.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -40,15 +41,15 @@ TEST (HostContract, ExposesTheGlobalParametersFirst)
 
     struct Expected
     {
-        const char* name;
+        juce::String name;
         int vst3Id;
         float defaultValue;
     };
     const Expected expected[] = {
-        { "GlobalUISize", 1668662840, 0.0f },
-        { "GlobalMixLock", 480790628, 0.0f },
-        { "GlobalMix", 244417433, 1.0f },
-        { "GlobalBypass", 1169894027, 0.0f },
+        { halcyra::kParameter_GlobalUISize, 1668662840, 0.0f },
+        { halcyra::kParameter_GlobalMixLock, 480790628, 0.0f },
+        { halcyra::kParameter_GlobalMix, 244417433, 1.0f },
+        { halcyra::kParameter_GlobalBypass, 1169894027, 0.0f },
     };
 
     const auto& parameters = plugin.get().getParameters();
@@ -61,16 +62,16 @@ TEST (HostContract, ExposesTheGlobalParametersFirst)
         EXPECT_FLOAT_EQ (parameters[i]->getDefaultValue(), expected[i].defaultValue) << expected[i].name;
     }
 
-    EXPECT_EQ (plugin.get().getBypassParameter(), plugin.parameter ("GlobalBypass"));
+    EXPECT_EQ (plugin.get().getBypassParameter(), plugin.parameter (halcyra::kParameter_GlobalBypass));
 }
 
 TEST (HostContract, StoredUISizeBecomesTheDefault)
 {
-    halcyra::PreferenceManager (halcyra::test::productIdentity()).setPreference ("GlobalUISize", "Large");
+    halcyra::PreferenceManager (halcyra::test::productIdentity()).setPreference (halcyra::kParameter_GlobalUISize, "Large");
 
     HostedPlugin plugin (48000.0, 512);
     ASSERT_TRUE (plugin.isLoaded());
-    EXPECT_FLOAT_EQ (plugin.parameter ("GlobalUISize")->getDefaultValue(), 1.0f); // index 2 of 0..2
+    EXPECT_FLOAT_EQ (plugin.parameter (halcyra::kParameter_GlobalUISize)->getDefaultValue(), 1.0f); // index 2 of 0..2
 
     halcyra::test::TemporaryUserFolders::clearCurrent(); // leave no preference behind
 }
@@ -83,7 +84,7 @@ TEST (HostContract, BypassPassesAudioThroughBitForBit)
         HostedPlugin neverBypassed (48000.0, 256);
         ASSERT_TRUE (plugin.isLoaded() && neverBypassed.isLoaded());
 
-        plugin.setParameter ("GlobalBypass", bypass);
+        plugin.setParameter (halcyra::kParameter_GlobalBypass, bypass);
         for (int block = 0; block < 4; ++block)
         {
             auto buffer = noise (2, 256, 10 + block);
@@ -94,7 +95,7 @@ TEST (HostContract, BypassPassesAudioThroughBitForBit)
         // Back on: the chain resumes where it stopped (here: untouched), and
         // the very next block is processed at the full mix, with no ramp. It
         // must equal the first block of an instance that was never bypassed.
-        plugin.setParameter ("GlobalBypass", 0.0f);
+        plugin.setParameter (halcyra::kParameter_GlobalBypass, 0.0f);
         auto resumed = noise (2, 256, 20);
         plugin.process (resumed);
         auto fresh = noise (2, 256, 20);
@@ -116,7 +117,7 @@ TEST (HostContract, MixRampTakesFifteenMillisecondsInWholeSamples)
         auto warmUp = noise (2, 1024, 1);
         plugin.process (warmUp);
 
-        plugin.setParameter ("GlobalMix", 0.0f);
+        plugin.setParameter (halcyra::kParameter_GlobalMix, 0.0f);
         auto buffer = noise (2, 1024, 2);
         plugin.process (buffer);
         const auto input = noise (2, 1024, 2);
@@ -140,7 +141,7 @@ TEST (HostContract, BlockAboveTheCoresLimitEqualsTwoSmallerBlocks)
     {
         auto warmUp = noise (2, 512, 3);
         plugin->process (warmUp);
-        plugin->setParameter ("GlobalMix", 0.5f);
+        plugin->setParameter (halcyra::kParameter_GlobalMix, 0.5f);
     }
 
     auto input = noise (2, 2 * limit, 4);

@@ -3,6 +3,8 @@
 
 #include "support/HostedPlugin.h"
 #include "TemporaryUserFolders.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 using halcyra::test::HostedPlugin;
 using halcyra::test::vst3IdFor;
+using halcyra::NuvraParameter;
 
 namespace
 {
@@ -18,8 +21,8 @@ constexpr int kContinuous = 0;
 
 struct ParameterRow
 {
-    const char* id;
-    const char* name;
+    juce::String id;
+    juce::String name;
     int steps; // kContinuous: no steps reported
     const char* textAtZero;
     const char* textAtOne;
@@ -29,41 +32,41 @@ struct ParameterRow
 // In the order the host lists them: the globals, then the groups "Input",
 // "Nuvra", "EQ", "Width" and "Output".
 const ParameterRow parameterTable[] = {
-    { "GlobalUISize", "GlobalUISize", 3, "Small", "Large", "Small" },
-    { "GlobalMixLock", "GlobalMixLock", 2, "Off", "On", "Off" },
-    { "GlobalMix", "GlobalMix", kContinuous, "0 %", "100 %", "100 %" },
-    { "GlobalBypass", "GlobalBypass", kContinuous, "0 %", "100 %", "0 %" },
+    { halcyra::kParameter_GlobalUISize, halcyra::kParameter_GlobalUISize, 3, "Small", "Large", "Small" },
+    { halcyra::kParameter_GlobalMixLock, halcyra::kParameter_GlobalMixLock, 2, "Off", "On", "Off" },
+    { halcyra::kParameter_GlobalMix, halcyra::kParameter_GlobalMix, kContinuous, "0 %", "100 %", "100 %" },
+    { halcyra::kParameter_GlobalBypass, halcyra::kParameter_GlobalBypass, kContinuous, "0 %", "100 %", "0 %" },
 
-    { "InputGain", "Gain", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
+    { parameterIdOf (NuvraParameter::inputGain), "Gain", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
 
-    { "NuvraMode", "Mode", 23, "Matrix", "Spring 2", "Matrix" },
-    { "NuvraDecay", "Decay", kContinuous, "0 %", "100 %", "50 %" },
-    { "NuvraImpulseDecay", "Decay", kContinuous, "0 %", "100 %", "100 %" },
-    { "NuvraSize", "Size", kContinuous, "0 %", "100 %", "50 %" },
-    { "NuvraPredelay", "Predelay", kContinuous, "0 ms", "250 ms", "0 ms" },
-    { "NuvraDamping", "Damping", kContinuous, "-100 %", "100 %", "0 %" },
-    { "NuvraPitch", "Pitch", kContinuous, "-12 semi", "+12 semi", "0 semi" },
-    { "NuvraFXPreReverb", "FXPreReverb", 2, "Off", "On", "Off" },
-    { "NuvraFXMode", "FX Mode", 4, "Pitch", "Phaser", "Pitch" },
-    { "NuvraFXRate", "FX Rate", kContinuous, "0.050 Hz", "5.0 Hz", "0.230 Hz" },
-    { "NuvraFXDepth", "FX Depth", kContinuous, "0 %", "100 %", "0 %" },
-    { "NuvraDistortion", "Distortion", kContinuous, "0 %", "100 %", "0 %" },
-    { "NuvraHPF", "HPF", kContinuous, "10 Hz", "22000 Hz", "10 Hz" },
-    { "NuvraLPF", "LPF", kContinuous, "10 Hz", "22000 Hz", "22000 Hz" },
-    { "NuvraFilterPreReverb", "FilterPreReverb", 2, "Off", "On", "Off" },
+    { parameterIdOf (NuvraParameter::mode), "Mode", 23, "Matrix", "Spring 2", "Matrix" },
+    { parameterIdOf (NuvraParameter::decay), "Decay", kContinuous, "0 %", "100 %", "50 %" },
+    { parameterIdOf (NuvraParameter::impulseDecay), "Decay", kContinuous, "0 %", "100 %", "100 %" },
+    { parameterIdOf (NuvraParameter::size), "Size", kContinuous, "0 %", "100 %", "50 %" },
+    { parameterIdOf (NuvraParameter::predelay), "Predelay", kContinuous, "0 ms", "250 ms", "0 ms" },
+    { parameterIdOf (NuvraParameter::damping), "Damping", kContinuous, "-100 %", "100 %", "0 %" },
+    { parameterIdOf (NuvraParameter::pitch), "Pitch", kContinuous, "-12 semi", "+12 semi", "0 semi" },
+    { parameterIdOf (NuvraParameter::fxPreReverb), "FXPreReverb", 2, "Off", "On", "Off" },
+    { parameterIdOf (NuvraParameter::fxMode), "FX Mode", 4, "Pitch", "Phaser", "Pitch" },
+    { parameterIdOf (NuvraParameter::fxRate), "FX Rate", kContinuous, "0.050 Hz", "5.0 Hz", "0.230 Hz" },
+    { parameterIdOf (NuvraParameter::fxDepth), "FX Depth", kContinuous, "0 %", "100 %", "0 %" },
+    { parameterIdOf (NuvraParameter::distortion), "Distortion", kContinuous, "0 %", "100 %", "0 %" },
+    { parameterIdOf (NuvraParameter::hpf), "HPF", kContinuous, "10 Hz", "22000 Hz", "10 Hz" },
+    { parameterIdOf (NuvraParameter::lpf), "LPF", kContinuous, "10 Hz", "22000 Hz", "22000 Hz" },
+    { parameterIdOf (NuvraParameter::filterPreReverb), "FilterPreReverb", 2, "Off", "On", "Off" },
 
     // The default's normalised value maps back to a hair below 150 and 1000 Hz
     // (149.99995 and 999.9998 in float), and the Hz text truncates.
-    { "EQFrequency1", "Freq1", kContinuous, "20 Hz", "20000 Hz", "149 Hz" },
-    { "EQGain1", "Gain1", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
-    { "EQFrequency2", "Freq2", kContinuous, "20 Hz", "20000 Hz", "999 Hz" },
-    { "EQGain2", "Gain2", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
-    { "EQFrequency3", "Freq3", kContinuous, "20 Hz", "20000 Hz", "3000 Hz" },
-    { "EQGain3", "Gain3", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
+    { parameterIdOf (NuvraParameter::eqFrequency1), "Freq1", kContinuous, "20 Hz", "20000 Hz", "149 Hz" },
+    { parameterIdOf (NuvraParameter::eqGain1), "Gain1", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
+    { parameterIdOf (NuvraParameter::eqFrequency2), "Freq2", kContinuous, "20 Hz", "20000 Hz", "999 Hz" },
+    { parameterIdOf (NuvraParameter::eqGain2), "Gain2", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
+    { parameterIdOf (NuvraParameter::eqFrequency3), "Freq3", kContinuous, "20 Hz", "20000 Hz", "3000 Hz" },
+    { parameterIdOf (NuvraParameter::eqGain3), "Gain3", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
 
-    { "WidthAmount", "Amount", kContinuous, "0 %", "100 %", "100 %" },
+    { parameterIdOf (NuvraParameter::widthAmount), "Amount", kContinuous, "0 %", "100 %", "100 %" },
 
-    { "OutputGain", "Gain", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
+    { parameterIdOf (NuvraParameter::outputGain), "Gain", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
 };
 
 // The hosted text functions lock the message manager: this test runs on the

@@ -10,6 +10,7 @@
 #include "TemporaryUserFolders.h"
 
 #include "vecf/CvecfPlanCache.h"
+#include "NuvraParameters.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,10 +45,10 @@ int render (const juce::File& output)
     processor.setPlayConfigDetails (2, 2, kRate, kBlock);
     processor.prepareToPlay (kRate, kBlock);
 
-    if (! setPlainValue (processor, "NuvraMode", 8.0f)   // "Hall Long"
-        || ! setPlainValue (processor, "NuvraSize", 1.0f) // stretch 1.5
-        || ! setPlainValue (processor, "NuvraPredelay", 30.0f)
-        || ! setPlainValue (processor, "NuvraDamping", -0.3f))
+    if (! setPlainValue (processor, parameterIdOf (halcyra::NuvraParameter::mode), 8.0f)   // "Hall Long"
+        || ! setPlainValue (processor, parameterIdOf (halcyra::NuvraParameter::size), 1.0f) // stretch 1.5
+        || ! setPlainValue (processor, parameterIdOf (halcyra::NuvraParameter::predelay), 30.0f)
+        || ! setPlainValue (processor, parameterIdOf (halcyra::NuvraParameter::damping), -0.3f))
         return 2;
 
     juce::MemoryBlock bytes;
@@ -58,7 +59,7 @@ int render (const juce::File& output)
 
     for (int block = 0; block < kBlocks; ++block)
     {
-        if (block == kSizeChangeBlock && ! setPlainValue (processor, "NuvraSize", 0.8f))
+        if (block == kSizeChangeBlock && ! setPlainValue (processor, parameterIdOf (halcyra::NuvraParameter::size), 0.8f))
             return 2;
 
         for (int c = 0; c < 2; ++c)

@@ -9,6 +9,8 @@
 #include "TemporaryUserFolders.h"
 
 #include "NuvraImpulses.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 using halcyra::test::HostedPlugin;
+using halcyra::NuvraParameter;
 
 namespace
 {
@@ -112,9 +115,9 @@ TEST_P (RenderMatrix, BurstLeavesAFiniteTailAboveTheFloor)
     HostedPlugin plugin (row.sampleRate, row.maxBlockSize);
     ASSERT_TRUE (plugin.isLoaded());
 
-    halcyra::test::setHostedParameter (plugin, "GlobalBypass", 0.0f);
-    halcyra::test::setHostedParameter (plugin, "GlobalMix", 1.0f);
-    halcyra::test::setHostedParameter (plugin, "NuvraMode", halcyra::test::normalisedMode (row.mode));
+    halcyra::test::setHostedParameter (plugin, halcyra::kParameter_GlobalBypass, 0.0f);
+    halcyra::test::setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
+    halcyra::test::setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), halcyra::test::normalisedMode (row.mode));
 
     // The algorithmic modes must be heard from the first burst. A convolution
     // mode is silent until the loader has made its impulse current, so the

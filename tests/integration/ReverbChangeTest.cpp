@@ -4,6 +4,8 @@
 #include "support/AudioTestUtilities.h"
 #include "HostedParameterAccess.h"
 #include "support/HostedPlugin.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@ using halcyra::test::HostedPlugin;
 using halcyra::test::noise;
 using halcyra::test::normalisedMode;
 using halcyra::test::setHostedParameter;
+using halcyra::NuvraParameter;
 
 namespace
 {
@@ -89,7 +92,7 @@ struct TailCase
 {
     const char* name;
     int mode;
-    float decay; // "NuvraDecay", normalised
+    float decay; // NuvraParameter::decay, normalised
     double atLeastSeconds, atMostSeconds;
 };
 
@@ -103,8 +106,8 @@ TEST_P (ReportedTail, FollowsTheModeAndItsDecay)
     HostedPlugin plugin (kRate, kBlock);
     ASSERT_TRUE (plugin.isLoaded());
 
-    setHostedParameter (plugin, "NuvraDecay", c.decay);
-    setHostedParameter (plugin, "NuvraMode", normalisedMode (c.mode));
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::decay), c.decay);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (c.mode));
     ASSERT_TRUE (waitForTail (plugin, c.atLeastSeconds)) << "reported " << plugin.get().getTailLengthSeconds() << " s";
     EXPECT_LE (plugin.get().getTailLengthSeconds(), c.atMostSeconds);
 }
@@ -126,7 +129,7 @@ TEST (OfflineRender, CarriesTheReverbFromTheStartAndAcrossASizeChange)
 
     // Rendered at once after the mode is chosen, as a bounce right after a
     // session opens: no block waits for the loader's poll.
-    setHostedParameter (plugin, "NuvraMode", normalisedMode (kHallLong));
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kHallLong));
 
     constexpr int kBlocks = 60;
     constexpr int kSizeChangeBlock = 30;
@@ -135,7 +138,7 @@ TEST (OfflineRender, CarriesTheReverbFromTheStartAndAcrossASizeChange)
     for (int block = 0; block < kBlocks; ++block)
     {
         if (block == kSizeChangeBlock)
-            setHostedParameter (plugin, "NuvraSize", 0.9f);
+            setHostedParameter (plugin, parameterIdOf (NuvraParameter::size), 0.9f);
 
         auto buffer = noise (2, kBlock, block);
         plugin.process (buffer);
@@ -164,8 +167,8 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
 {
     HostedPlugin plugin (kRate, kBlock);
     ASSERT_TRUE (plugin.isLoaded());
-    setHostedParameter (plugin, "GlobalMix", 1.0f);
-    setHostedParameter (plugin, "NuvraMode", normalisedMode (kHallLong));
+    setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kHallLong));
     ASSERT_TRUE (waitForTail (plugin, 20.0));
 
     // The steady wet level, then a Size change: its pass takes a while, and
@@ -181,7 +184,7 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
     }
     ASSERT_GT (steadyRms, 0.0);
 
-    setHostedParameter (plugin, "NuvraSize", 0.9f);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::size), 0.9f);
     const double tailBefore = plugin.get().getTailLengthSeconds();
 
     // Until the pass is over (a loaded machine may take several seconds).
@@ -208,7 +211,7 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
 struct CutCase
 {
     const char* name;
-    const char* parameter;
+    juce::String parameter;
     float value;
 };
 
@@ -221,8 +224,8 @@ TEST_P (ReverbCut, FadesOutInsteadOfStoppingWithinOneSample)
     const auto& c = GetParam();
     HostedPlugin plugin (kRate, kBlock);
     ASSERT_TRUE (plugin.isLoaded());
-    setHostedParameter (plugin, "GlobalMix", 1.0f);
-    setHostedParameter (plugin, "NuvraMode", normalisedMode (kRoomSmall));
+    setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kRoomSmall));
     ASSERT_TRUE (waitForTail (plugin, 0.05));
 
     Sine sine;
@@ -275,8 +278,8 @@ TEST_P (ReverbCut, FadesOutInsteadOfStoppingWithinOneSample)
 }
 
 INSTANTIATE_TEST_SUITE_P (Changes, ReverbCut, testing::Values (
-    CutCase { "SizeChange", "NuvraSize", 0.9f },
-    CutCase { "ModeChange", "NuvraMode", normalisedMode (16) }),
+    CutCase { "SizeChange", parameterIdOf (NuvraParameter::size), 0.9f },
+    CutCase { "ModeChange", parameterIdOf (NuvraParameter::mode), normalisedMode (16) }),
     [] (const testing::TestParamInfo<CutCase>& param) { return std::string (param.param.name); });
 
 } // namespace

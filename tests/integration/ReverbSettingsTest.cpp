@@ -8,6 +8,7 @@
 #include "support/HostedPlugin.h"
 
 #include "NuvraImpulses.h"
+#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ using halcyra::test::HostedPlugin;
 using halcyra::test::noise;
 using halcyra::test::normalisedMode;
 using halcyra::test::setHostedParameter;
+using halcyra::NuvraParameter;
 
 namespace
 {
@@ -70,8 +72,8 @@ double lateToEarlyDb (float impulseDecay)
     if (! plugin.isLoaded())
         return 0.0;
     plugin.get().setNonRealtime (true);
-    setHostedParameter (plugin, "NuvraImpulseDecay", impulseDecay);
-    setHostedParameter (plugin, "NuvraMode", normalisedMode (kRoomMedium));
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::impulseDecay), impulseDecay);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kRoomMedium));
 
     const auto output = renderBurst (plugin, rate, 0.05, 1.8, 5);
     const double early = energy (output, rate, 0.05, 0.35);
@@ -115,7 +117,7 @@ TEST_P (LowRateFilters, OutputStaysFiniteAtTheFiltersExtremes)
     HostedPlugin plugin (c.rate, kBlock);
     ASSERT_TRUE (plugin.isLoaded());
     plugin.get().setNonRealtime (true);
-    setHostedParameter (plugin, "NuvraMode", normalisedMode (c.mode));
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (c.mode));
 
     struct Setting
     {
@@ -132,10 +134,10 @@ TEST_P (LowRateFilters, OutputStaysFiniteAtTheFiltersExtremes)
     for (const auto& setting : settings)
     {
         SCOPED_TRACE (setting.name);
-        setHostedParameter (plugin, "NuvraHPF", setting.hpf);
-        setHostedParameter (plugin, "NuvraLPF", setting.lpf);
-        setHostedParameter (plugin, "NuvraDamping", setting.damping);
-        setHostedParameter (plugin, "NuvraFilterPreReverb", setting.filterPreReverb);
+        setHostedParameter (plugin, parameterIdOf (NuvraParameter::hpf), setting.hpf);
+        setHostedParameter (plugin, parameterIdOf (NuvraParameter::lpf), setting.lpf);
+        setHostedParameter (plugin, parameterIdOf (NuvraParameter::damping), setting.damping);
+        setHostedParameter (plugin, parameterIdOf (NuvraParameter::filterPreReverb), setting.filterPreReverb);
         const auto output = renderBurst (plugin, c.rate, 0.05, 0.4, ++seed);
         EXPECT_TRUE (allFinite (output));
     }

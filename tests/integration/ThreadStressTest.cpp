@@ -13,6 +13,7 @@
 #include "support/PresetFiles.h"
 
 #include "PluginProcessor.h"
+#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 using halcyra::test::HostedPlugin;
 using halcyra::test::hostedParameter;
 using halcyra::test::WatchedAutomation;
+using halcyra::NuvraParameter;
 
 namespace
 {
@@ -50,13 +52,13 @@ TEST (ThreadStress, BundleUnderAutomationParameterChangesAndStateRestore)
     ASSERT_TRUE (plugin.isLoaded());
 
     std::vector<juce::AudioProcessorParameter*> shape;
-    for (auto* id : { "NuvraSize", "NuvraPredelay", "NuvraDamping" })
+    for (auto parameter : { NuvraParameter::size, NuvraParameter::predelay, NuvraParameter::damping })
     {
-        shape.push_back (hostedParameter (plugin, id));
-        ASSERT_NE (shape.back(), nullptr) << id;
+        shape.push_back (hostedParameter (plugin, parameterIdOf (parameter)));
+        ASSERT_NE (shape.back(), nullptr) << parameterIdOf (parameter);
     }
-    auto* mode = hostedParameter (plugin, "NuvraMode");
-    auto* impulseDecay = hostedParameter (plugin, "NuvraImpulseDecay");
+    auto* mode = hostedParameter (plugin, parameterIdOf (NuvraParameter::mode));
+    auto* impulseDecay = hostedParameter (plugin, parameterIdOf (NuvraParameter::impulseDecay));
     ASSERT_TRUE (mode != nullptr && impulseDecay != nullptr);
 
     // Restoring the first state brings mode 0 back; a later one a
@@ -85,9 +87,9 @@ TEST (ThreadStress, ProcessorUnderAutomationPresetLoadsAndStateRestore)
 
     using halcyra::test::paramElement;
     const juce::String presetParameters[] = {
-        paramElement ("NuvraMode", "8") + paramElement ("NuvraSize", "0.8") + paramElement ("NuvraImpulseDecay", "0.5"),
-        paramElement ("NuvraMode", "13") + paramElement ("NuvraPredelay", "120") + paramElement ("NuvraDamping", "-0.5"),
-        paramElement ("NuvraMode", "0") + paramElement ("NuvraDecay", "0.9") + paramElement ("NuvraFXMode", "1"),
+        paramElement (parameterIdOf (NuvraParameter::mode), "8") + paramElement (parameterIdOf (NuvraParameter::size), "0.8") + paramElement (parameterIdOf (NuvraParameter::impulseDecay), "0.5"),
+        paramElement (parameterIdOf (NuvraParameter::mode), "13") + paramElement (parameterIdOf (NuvraParameter::predelay), "120") + paramElement (parameterIdOf (NuvraParameter::damping), "-0.5"),
+        paramElement (parameterIdOf (NuvraParameter::mode), "0") + paramElement (parameterIdOf (NuvraParameter::decay), "0.9") + paramElement (parameterIdOf (NuvraParameter::fxMode), "1"),
     };
     std::vector<juce::File> presetFiles;
     for (const auto& parameters : presetParameters)
@@ -98,11 +100,11 @@ TEST (ThreadStress, ProcessorUnderAutomationPresetLoadsAndStateRestore)
 
     auto& tree = core.getParameterTree();
     std::vector<juce::AudioProcessorParameter*> shape;
-    for (auto* id : { "NuvraSize", "NuvraPredelay", "NuvraDamping" })
-        shape.push_back (tree.getParameter (id));
+    for (auto parameter : { NuvraParameter::size, NuvraParameter::predelay, NuvraParameter::damping })
+        shape.push_back (tree.getParameter (parameterIdOf (parameter)));
 
     processor.prepareToPlay (48000.0, 512);
-    WatchedAutomation automation (processor, *tree.getParameter ("NuvraMode"), *tree.getParameter ("NuvraImpulseDecay"), {});
+    WatchedAutomation automation (processor, *tree.getParameter (parameterIdOf (NuvraParameter::mode)), *tree.getParameter (parameterIdOf (NuvraParameter::impulseDecay)), {});
     automation.start();
 
     changeParametersUntilTheEnd (automation, shape, [&processor, &presets, &presetFiles] (int job)

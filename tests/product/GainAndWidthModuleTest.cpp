@@ -58,7 +58,7 @@ class GainFactorTest : public testing::TestWithParam<GainCase> {};
 TEST_P (GainFactorTest, EverySampleIsScaledByTheFactor)
 {
     const auto& c = GetParam();
-    DirectModule<Nuvra_GainModule> gain ("Input", "Input");
+    DirectModule<Nuvra_GainModule> gain ("Input", "Input", NuvraParameter::inputGain);
     gain.prepare (44100.0, 512);
     gain.parameter.set (0, c.decibels);
 
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P (Gains, GainFactorTest, testing::Values (
 
 TEST (GainRamp, FirstTargetJumpsLaterChangesRampOver661BufferSamples)
 {
-    DirectModule<Nuvra_GainModule> gain ("Output", "Output");
+    DirectModule<Nuvra_GainModule> gain ("Output", "Output", NuvraParameter::outputGain);
     gain.prepare (44100.0, 1024);
 
     gain.parameter.set (0, 10.0f);

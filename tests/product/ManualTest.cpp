@@ -28,6 +28,30 @@ juce::StringArray modeEntries (const juce::StringArray& lines)
     return names;
 }
 
+/** The lines of the numbered section with the given heading, up to the next
+    numbered section. */
+juce::StringArray numberedSection (const juce::StringArray& lines, const juce::String& heading)
+{
+    juce::StringArray section;
+    bool inSection = false;
+
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i].startsWith (".NH"))
+        {
+            if (inSection)
+                break;
+            inSection = lines[i + 1] == heading;
+        }
+        else if (inSection)
+        {
+            section.add (lines[i]);
+        }
+    }
+
+    return section;
+}
+
 struct ParameterRow
 {
     juce::String name, values, defaultText;
@@ -83,6 +107,18 @@ TEST (Manual, NamesEveryModeInTheOrderOfTheModeMenu)
 
     ASSERT_FALSE (entries.isEmpty()) << "no manual source at " << HALCYRA_MANUAL_SOURCE;
     EXPECT_EQ (entries.joinIntoString (", "), halcyra::kNuvraImpulses.joinIntoString (", "));
+}
+
+// The build makes "editor.pdf" from the README's screenshot; groff finds it
+// through -I.
+TEST (Manual, ShowsTheEditorsPictureWithACaptionInTheWindowsSection)
+{
+    const auto section = numberedSection (manualLines(), "The window");
+    ASSERT_FALSE (section.isEmpty()) << "no section \"The window\"";
+
+    const auto picture = section.indexOf (".PICTURE editor.pdf \\n[editor-width] \\n[editor-height]");
+    ASSERT_GE (picture, 0) << "the window's section places no picture of the editor";
+    EXPECT_TRUE (section[picture + 1].startsWith (".CAPTION Figure 1. ")) << section[picture + 1];
 }
 
 TEST (Manual, ListsEveryParameterOnceWithTheTextsAHostShows)

@@ -5,6 +5,7 @@
 #include "Nuvra_EQModule.h"
 #include "Nuvra_GainModule.h"
 #include "Nuvra_WidthModule.h"
+#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +31,17 @@ private:
 SignalChain moduleChain()
 {
     SignalChain chain;
-    chain.push_back (std::make_unique<Nuvra_GainModule> ("Input", "Input"));
+    chain.push_back (std::make_unique<Nuvra_GainModule> ("Input", "Input", NuvraParameter::inputGain));
     chain.push_back (std::make_unique<Nuvra_EQModule>());
     chain.push_back (std::make_unique<Nuvra_WidthModule>());
-    chain.push_back (std::make_unique<Nuvra_GainModule> ("Output", "Output"));
+    chain.push_back (std::make_unique<Nuvra_GainModule> ("Output", "Output", NuvraParameter::outputGain));
     return chain;
 }
 
 SignalChain inputGainOnly()
 {
     SignalChain chain;
-    chain.push_back (std::make_unique<Nuvra_GainModule> ("Input", "Input"));
+    chain.push_back (std::make_unique<Nuvra_GainModule> ("Input", "Input", NuvraParameter::inputGain));
     return chain;
 }
 
@@ -77,7 +78,7 @@ struct ParameterCase
 {
     size_t module;   // position in the chain
     size_t index;    // position in the module's parameter list
-    const char* id;
+    juce::String id;
     const char* name;
     float start, end, defaultValue;
     float valueAtHalf; // shows the mapping
@@ -116,15 +117,15 @@ const std::vector<std::pair<float, const char*>> gainTexts { { -10.0f, "-10.0 dB
 const std::vector<std::pair<float, const char*>> amountTexts { { 1.0f, "100 %" }, { 0.0f, "0 %" } };
 
 INSTANTIATE_TEST_SUITE_P (Chain, ModuleParameterTest, testing::Values (
-    ParameterCase { 0, 0, "InputGain", "Gain", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts },
-    ParameterCase { 1, 0, "EQFrequency1", "Freq1", 20.0f, 20000.0f, 150.0f, 644.375f, frequencyTexts },
-    ParameterCase { 1, 1, "EQGain1", "Gain1", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts },
-    ParameterCase { 1, 2, "EQFrequency2", "Freq2", 20.0f, 20000.0f, 1000.0f, 644.375f, frequencyTexts },
-    ParameterCase { 1, 3, "EQGain2", "Gain2", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts },
-    ParameterCase { 1, 4, "EQFrequency3", "Freq3", 20.0f, 20000.0f, 3000.0f, 644.375f, frequencyTexts },
-    ParameterCase { 1, 5, "EQGain3", "Gain3", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts },
-    ParameterCase { 2, 0, "WidthAmount", "Amount", 0.0f, 1.0f, 1.0f, 0.5f, amountTexts },
-    ParameterCase { 3, 0, "OutputGain", "Gain", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts }));
+    ParameterCase { 0, 0, parameterIdOf (NuvraParameter::inputGain), "Gain", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts },
+    ParameterCase { 1, 0, parameterIdOf (NuvraParameter::eqFrequency1), "Freq1", 20.0f, 20000.0f, 150.0f, 644.375f, frequencyTexts },
+    ParameterCase { 1, 1, parameterIdOf (NuvraParameter::eqGain1), "Gain1", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts },
+    ParameterCase { 1, 2, parameterIdOf (NuvraParameter::eqFrequency2), "Freq2", 20.0f, 20000.0f, 1000.0f, 644.375f, frequencyTexts },
+    ParameterCase { 1, 3, parameterIdOf (NuvraParameter::eqGain2), "Gain2", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts },
+    ParameterCase { 1, 4, parameterIdOf (NuvraParameter::eqFrequency3), "Freq3", 20.0f, 20000.0f, 3000.0f, 644.375f, frequencyTexts },
+    ParameterCase { 1, 5, parameterIdOf (NuvraParameter::eqGain3), "Gain3", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts },
+    ParameterCase { 2, 0, parameterIdOf (NuvraParameter::widthAmount), "Amount", 0.0f, 1.0f, 1.0f, 0.5f, amountTexts },
+    ParameterCase { 3, 0, parameterIdOf (NuvraParameter::outputGain), "Gain", -10.0f, 10.0f, 0.0f, 0.0f, gainTexts }));
 
 //==============================================================================
 // Gain and width step through the core's full wet buffer (maxBlockSize), not
@@ -135,7 +136,7 @@ struct SteppingCase
 {
     const char* name;
     std::function<SignalChain()> makeChain;
-    const char* parameterId;
+    juce::String parameterId;
     float targetValue;
     float inputLeft, inputRight;
     float targetLeft, targetRight;
@@ -181,7 +182,7 @@ TEST_P (FullBufferSteppingTest, RampEndsAfterTwoShortBlocks)
 }
 
 INSTANTIATE_TEST_SUITE_P (GainAndWidth, FullBufferSteppingTest, testing::Values (
-    SteppingCase { "gain", inputGainOnly, "InputGain", -10.0f, 1.0f, 1.0f, 0.31622776f, 0.31622776f },
-    SteppingCase { "width", widthOnly, "WidthAmount", 0.0f, 1.0f, 0.0f, 1.0f, 1.0f }));
+    SteppingCase { "gain", inputGainOnly, parameterIdOf (NuvraParameter::inputGain), -10.0f, 1.0f, 1.0f, 0.31622776f, 0.31622776f },
+    SteppingCase { "width", widthOnly, parameterIdOf (NuvraParameter::widthAmount), 0.0f, 1.0f, 0.0f, 1.0f, 1.0f }));
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "effects/ModulationTargets.h"
 
 #include "plugin/PluginCore.h"
+#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,9 @@ protected:
 
     Nuvra_ReverbModule& module() { return static_cast<Nuvra_ReverbModule&> (*core->getSignalChain()[0]); }
 
-    void set (const juce::String& id, float plainValue)
+    void set (NuvraParameter which, float plainValue)
     {
-        auto* parameter = core->getParameterTree().getParameter (id);
+        auto* parameter = core->getParameterTree().getParameter (parameterIdOf (which));
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
@@ -85,7 +86,7 @@ protected:
     }
 
     test::RecordingEngineFactory engines;
-    test::TinyImpulseFiles files;
+    test::TinyImpulseFiles files { kFirstConvolutionMode, kNumReverbModes };
     test::TestProcessor processor;
     std::unique_ptr<ReverbOnlyFactory> factory;
     std::unique_ptr<PluginCore> core;
@@ -110,9 +111,9 @@ TEST_F (ReverbModuleTest, ParametersBecomeLoaderSettings)
 
     for (const auto& c : cases)
     {
-        set ("NuvraDamping", c.damping);
-        set ("NuvraSize", c.size);
-        set ("NuvraPredelay", c.predelayMs);
+        set (NuvraParameter::damping, c.damping);
+        set (NuvraParameter::size, c.size);
+        set (NuvraParameter::predelay, c.predelayMs);
         module().updateParameters();
 
         const auto& requested = module().getLoader().getRequestedSettings();
@@ -127,7 +128,7 @@ TEST_F (ReverbModuleTest, ParametersBecomeLoaderSettings)
 
 TEST_F (ReverbModuleTest, PrepareReplacesTheEngineThenQueuesTheCurrentMode)
 {
-    set ("NuvraMode", 2.0f);
+    set (NuvraParameter::mode, 2.0f);
     prepare (48000.0, 512);
 
     const auto calls = engines.journal.callsSince (0);
@@ -151,61 +152,33 @@ TEST_F (ReverbModuleTest, PrepareReplacesTheEngineThenQueuesTheCurrentMode)
     EXPECT_EQ (test::TinyImpulseFiles::modeOf (impulses[0]), 2);
 }
 
+// The loader's convolution block renders the convolution modes, in real time
+// and offline alike.
 TEST_F (ReverbModuleTest, ConvolutionBlocksReachTheEngineSixDecibelsDown)
 {
-    set ("NuvraMode", 4.0f);
+    set (NuvraParameter::mode, 4.0f);
     prepare (44100.0, 256);
     ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
 
-    renderBlock (256, 0.8f);
+    int blocks = 0;
+    for (bool synchronous : { false, true })
+    {
+        SCOPED_TRACE (synchronous);
+        renderBlock (256, 0.8f, synchronous);
 
-    EXPECT_EQ (engines.latest().getAudioBlockCount(), 1);
-    const float expected = 0.8f * std::pow (10.0f, -6.0f / 20.0f);
-    EXPECT_NEAR (engines.latest().getLastFirstInputSample(), expected, 1.0e-6f * expected);
-}
-
-TEST_F (ReverbModuleTest, BlocksPassWithoutConvolutionWhileTheLoaderIsBusy)
-{
-    set ("NuvraMode", 5.0f);
-    prepare (44100.0, 256);
-    ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
-
-    auto& loader = module().getLoader();
-    ASSERT_TRUE (loader.tryAcquireBusy());
-    renderBlock (256);
-    loader.releaseBusy();
-
-    EXPECT_EQ (engines.latest().getAudioBlockCount(), 0);
-
-    renderBlock (256);
-    EXPECT_EQ (engines.latest().getAudioBlockCount(), 1);
-}
-
-TEST_F (ReverbModuleTest, SynchronousUpdateRunsTheDuePassBeforeProcessing)
-{
-    // With Initialize failing no loader thread runs, so only render can apply
-    // the queued impulse.
-    engines.configureNew = [] (test::RecordingEngine& engine) { engine.setResult ("Initialize", kQuorinInvalidArgument); };
-    set ("NuvraMode", 6.0f);
-    prepare (44100.0, 128);
-    EXPECT_FALSE (module().getLoader().isThreadRunning());
-    EXPECT_TRUE (engines.journal.callsOf ("SetImpulseResponse").empty());
-
-    renderBlock (128, 0.5f, true);
-
-    const auto impulses = engines.journal.callsOf ("SetImpulseResponse");
-    ASSERT_EQ (impulses.size(), 1u);
-    EXPECT_EQ (test::TinyImpulseFiles::modeOf (impulses[0]), 6);
-    EXPECT_EQ (engines.latest().getAudioBlockCount(), 1);
+        EXPECT_EQ (engines.latest().getAudioBlockCount(), ++blocks);
+        const float expected = 0.8f * std::pow (10.0f, -6.0f / 20.0f);
+        EXPECT_NEAR (engines.latest().getLastFirstInputSample(), expected, 1.0e-6f * expected);
+    }
 }
 
 TEST_F (ReverbModuleTest, EnteringMatrixStartsWithoutFeedbackThenUsesTheDecay)
 {
-    set ("NuvraMode", 2.0f);
+    set (NuvraParameter::mode, 2.0f);
     prepare (44100.0, 256);
     renderBlock (256);
 
-    set ("NuvraMode", 0.0f);
+    set (NuvraParameter::mode, 0.0f);
     renderBlock (256);
     const float* feedback = module().getMatrix().getFeedbackValues();
     for (int i = 0; i < 256; ++i)
@@ -221,14 +194,14 @@ TEST_F (ReverbModuleTest, LongBlocksNeverOverrunAnything)
     // Blocks above the effects' and the holders' 16384-sample work arrays,
     // at the prepared maximum: every stage guards its own length.
     prepare (44100.0, 20000);
-    set ("NuvraFXDepth", 0.5f);
-    set ("NuvraDistortion", 0.3f);
+    set (NuvraParameter::fxDepth, 0.5f);
+    set (NuvraParameter::distortion, 0.3f);
 
     for (int reverbMode : { 0, 1, 2 })
         for (int effect = 0; effect < 4; ++effect)
         {
-            set ("NuvraMode", (float) reverbMode);
-            set ("NuvraFXMode", (float) effect);
+            set (NuvraParameter::mode, (float) reverbMode);
+            set (NuvraParameter::fxMode, (float) effect);
             renderBlock (20000);
 
             for (int c = 0; c < 2; ++c)
@@ -239,7 +212,7 @@ TEST_F (ReverbModuleTest, LongBlocksNeverOverrunAnything)
 
 TEST_F (ReverbModuleTest, DestroyingAPreparedModuleStopsTheLoaderFirst)
 {
-    set ("NuvraMode", 8.0f);
+    set (NuvraParameter::mode, 8.0f);
     prepare (44100.0, 256);
     core.reset();
 
@@ -344,18 +317,18 @@ TEST_F (ReverbModuleTest, StagesRunInTheOrderOfTheRoutingSwitches)
     for (const auto& c : cases)
     {
         SetUp();
-        set ("NuvraMode", 0.0f);
-        set ("NuvraDecay", 0.0f);
-        set ("NuvraHPF", 5000.0f);
-        set ("NuvraFXMode", (float) c.effect);
-        set ("NuvraFXDepth", c.depth);
-        set ("NuvraFXPreReverb", c.effectFirst ? 1.0f : 0.0f);
-        set ("NuvraFilterPreReverb", c.filtersFirst ? 1.0f : 0.0f);
+        set (NuvraParameter::mode, 0.0f);
+        set (NuvraParameter::decay, 0.0f);
+        set (NuvraParameter::hpf, 5000.0f);
+        set (NuvraParameter::fxMode, (float) c.effect);
+        set (NuvraParameter::fxDepth, c.depth);
+        set (NuvraParameter::fxPreReverb, c.effectFirst ? 1.0f : 0.0f);
+        set (NuvraParameter::filterPreReverb, c.filtersFirst ? 1.0f : 0.0f);
         prepare (44100.0, kBlock);
 
         // The HPF parameter's mapping lands just beside 5000 Hz: compose
         // with the cutoff the module really uses.
-        const float highPassHz = std::floor (core->getParameterTree().getRawParameterValue ("NuvraHPF")->load());
+        const float highPassHz = std::floor (core->getParameterTree().getRawParameterValue (parameterIdOf (NuvraParameter::hpf))->load());
         HandComposedChain byHand (44100.0, kBlock, 0.0f, highPassHz);
 
         for (int block = 0; block < 3; ++block)
@@ -407,7 +380,7 @@ TEST_F (ReverbModuleTest, EffectDepthBlendsTheEffectIntoTheBlock)
 TEST_F (ReverbModuleTest, EveryEntryIntoMatrixStartsFromSilence)
 {
     prepare (44100.0, 256);
-    set ("NuvraDecay", 0.9f);
+    set (NuvraParameter::decay, 0.9f);
     renderBlock (256);
     renderBlock (256);
     ASSERT_GT (module().getMatrix().getFeedbackValues()[0], 0.0f);
@@ -416,9 +389,9 @@ TEST_F (ReverbModuleTest, EveryEntryIntoMatrixStartsFromSilence)
     // feedback, the next one with it.
     for (int round = 0; round < 2; ++round)
     {
-        set ("NuvraMode", 1.0f);
+        set (NuvraParameter::mode, 1.0f);
         renderBlock (256);
-        set ("NuvraMode", 0.0f);
+        set (NuvraParameter::mode, 0.0f);
         renderBlock (256);
         EXPECT_EQ (module().getMatrix().getFeedbackValues()[0], 0.0f) << round;
         renderBlock (256);
@@ -455,18 +428,18 @@ TEST_F (ReverbModuleTest, ReenteringAnAlgorithmicModeLeavesNoOldTail)
     for (const auto& c : { Case { 0, 1 }, Case { 1, 0 } })
     {
         SCOPED_TRACE (c.mode);
-        set ("NuvraMode", (float) c.mode);
-        set ("NuvraDecay", 1.0f);
+        set (NuvraParameter::mode, (float) c.mode);
+        set (NuvraParameter::decay, 1.0f);
         prepare (44100.0, 256);
 
         // A long tail in the network, then half a second in the other mode,
         // which leaves this network untouched and lets the filters settle.
         const float fed = renderModeBlocks (module(), buffer, 40, false);
         ASSERT_GT (fed, 0.01f);
-        set ("NuvraMode", (float) c.otherMode);
+        set (NuvraParameter::mode, (float) c.otherMode);
         renderModeBlocks (module(), buffer, 90, true);
 
-        set ("NuvraMode", (float) c.mode);
+        set (NuvraParameter::mode, (float) c.mode);
         EXPECT_LT (renderModeBlocks (module(), buffer, 40, true), 1.0e-4f);
     }
 }
@@ -475,11 +448,11 @@ TEST_F (ReverbModuleTest, ReenteringAnAlgorithmicModeLeavesNoOldTail)
 // decay 0.001, never none.
 TEST_F (ReverbModuleTest, ShimmerDecayHasAFloor)
 {
-    set ("NuvraMode", 1.0f);
+    set (NuvraParameter::mode, 1.0f);
     prepare (44100.0, 256);
     const auto feedbackAt = [this] (float decay)
     {
-        set ("NuvraDecay", decay);
+        set (NuvraParameter::decay, decay);
         // The first block after a target change ramps; the smoother settles
         // within 0.015 s.
         renderModeBlocks (module(), buffer, 4, false);
@@ -497,8 +470,8 @@ TEST_F (ReverbModuleTest, ShimmerDecayHasAFloor)
 TEST_F (ReverbModuleTest, PitchEffectOnlyInConvolutionModes)
 {
     prepare (44100.0, 256);
-    set ("NuvraFXMode", 0.0f);
-    set ("NuvraFXDepth", 1.0f);
+    set (NuvraParameter::fxMode, 0.0f);
+    set (NuvraParameter::fxDepth, 1.0f);
     module().updateParameters();
 
     struct Case
@@ -526,7 +499,7 @@ TEST_F (ReverbModuleTest, NothingWaitsForAPreparationPass)
 {
     test::Latch* held = nullptr;
     engines.configureNew = [&held] (test::RecordingEngine& engine) { held = &engine.hold ("SetImpulseResponse"); };
-    set ("NuvraMode", 3.0f);
+    set (NuvraParameter::mode, 3.0f);
     prepare (44100.0, 256); // the loader's pass for mode 3 stops inside the engine
     ASSERT_NE (held, nullptr);
     ASSERT_TRUE (held->waitUntilEntered());
@@ -534,7 +507,7 @@ TEST_F (ReverbModuleTest, NothingWaitsForAPreparationPass)
     // A mode change from another thread (host automation) hands over
     // without waiting for the pass; a wait would last until the latch's
     // safety limit.
-    auto automation = std::async (std::launch::async, [this] { set ("NuvraMode", 7.0f); });
+    auto automation = std::async (std::launch::async, [this] { set (NuvraParameter::mode, 7.0f); });
     EXPECT_EQ (automation.wait_for (std::chrono::seconds (5)), std::future_status::ready);
 
     // The audio thread does not wait either: the block passes the engine by.
@@ -553,18 +526,18 @@ TEST_F (ReverbModuleTest, BlocksDuringAPreparationPassCarryNoDrySignal)
 {
     test::Latch* held = nullptr;
     engines.configureNew = [&held] (test::RecordingEngine& engine) { held = &engine.hold ("SetImpulseResponse"); };
-    set ("NuvraMode", 9.0f);
+    set (NuvraParameter::mode, 9.0f);
     prepare (48000.0, 256);
     ASSERT_NE (held, nullptr);
     ASSERT_TRUE (held->waitUntilEntered());
 
     // The module's output is the wet signal: while the loader holds the
     // engine it is silence, whatever the routing of filters and effect.
-    set ("NuvraFXDepth", 0.5f);
+    set (NuvraParameter::fxDepth, 0.5f);
     for (float preReverb : { 0.0f, 1.0f })
     {
-        set ("NuvraFXPreReverb", preReverb);
-        set ("NuvraFilterPreReverb", preReverb);
+        set (NuvraParameter::fxPreReverb, preReverb);
+        set (NuvraParameter::filterPreReverb, preReverb);
         renderBlock (256, 0.5f);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)
@@ -579,15 +552,15 @@ TEST_F (ReverbModuleTest, PreparingAgainAtALowerRateKeepsEveryStageInsideItsBuff
 {
     // Lines, pre-delays and buffers shrink from 96 kHz to 44.1 kHz; nothing
     // may keep an index into the larger ones.
-    set ("NuvraPredelay", 250.0f);
-    set ("NuvraFXDepth", 0.5f);
-    set ("NuvraFXMode", 1.0f);
+    set (NuvraParameter::predelay, 250.0f);
+    set (NuvraParameter::fxDepth, 0.5f);
+    set (NuvraParameter::fxMode, 1.0f);
     prepare (96000.0, 512);
     for (int block = 0; block < 20; ++block)
         renderBlock (512);
 
     prepare (44100.0, 512);
-    set ("NuvraMode", 0.0f);
+    set (NuvraParameter::mode, 0.0f);
     for (int block = 0; block < 20; ++block)
     {
         renderBlock (512);

@@ -12,11 +12,16 @@
 namespace
 {
 
+using halcyra::kParameter_GlobalBypass;
+using halcyra::kParameter_GlobalMix;
+using halcyra::kParameter_GlobalMixLock;
+using halcyra::kParameter_GlobalUISize;
+
 using Values = std::map<juce::String, float>;
 
 constexpr int kWholeBlock = std::numeric_limits<int>::min();
 
-const juce::StringArray kGlobals { "GlobalBypass", "GlobalMix", "GlobalMixLock", "GlobalUISize" };
+const juce::StringArray kGlobals { kParameter_GlobalBypass, kParameter_GlobalMix, kParameter_GlobalMixLock, kParameter_GlobalUISize };
 
 /** The framework's binary XML around a state text. */
 juce::MemoryBlock stateBytes (const juce::String& text, juce::int64 declaredLength = -1, const char* magic = "VC2!")
@@ -42,8 +47,8 @@ juce::String param (const juce::String& id, const juce::String& value)
 /** Every global different from its start value. */
 juce::String fullParameters (const juce::String& tag = "Parameters", const juce::String& mixValue = "0.6")
 {
-    return "<" + tag + ">" + param ("GlobalBypass", "0.0") + param ("GlobalMix", mixValue) + param ("GlobalMixLock", "0.0")
-           + param ("GlobalUISize", "2.0") + "</" + tag + ">";
+    return "<" + tag + ">" + param (kParameter_GlobalBypass, "0.0") + param (kParameter_GlobalMix, mixValue) + param (kParameter_GlobalMixLock, "0.0")
+           + param (kParameter_GlobalUISize, "2.0") + "</" + tag + ">";
 }
 
 class HostStateTest : public testing::Test
@@ -53,10 +58,10 @@ protected:
     {
         halcyra::test::TemporaryUserFolders::clearCurrent();
         processor = std::make_unique<HalcyraNuvraAudioProcessor>();
-        set ("GlobalBypass", 0.25f);
-        set ("GlobalMix", 0.3f);
-        set ("GlobalMixLock", 1.0f);
-        set ("GlobalUISize", 0.5f); // "Medium"
+        set (kParameter_GlobalBypass, 0.25f);
+        set (kParameter_GlobalMix, 0.3f);
+        set (kParameter_GlobalMixLock, 1.0f);
+        set (kParameter_GlobalUISize, 0.5f); // "Medium"
         presets().setPresetPath ("/p/Start.hlx");
         start = values();
     }
@@ -103,8 +108,8 @@ TEST_F (HostStateTest, SavedBytesAreTheFrameworksBinaryXml)
     const auto text = juce::String::fromUTF8 (bytes + 8, (int) n);
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Nuvra PresetLocation=\"\"><Parameters><PARAM id=\""))
         << text;
-    EXPECT_TRUE (text.contains ("<PARAM id=\"GlobalBypass\" value=\"0.25\"/><PARAM id=\"GlobalMix\" value=\"0.300000011920929\"/>"
-                                "<PARAM id=\"GlobalMixLock\" value=\"1.0\"/><PARAM id=\"GlobalUISize\" value=\"1.0\"/>"))
+    EXPECT_TRUE (text.contains (param (kParameter_GlobalBypass, "0.25") + param (kParameter_GlobalMix, "0.300000011920929")
+                                + param (kParameter_GlobalMixLock, "1.0") + param (kParameter_GlobalUISize, "1.0")))
         << text;
 
     // A fresh tree lists its parameters in code-point order of their IDs.
@@ -122,10 +127,10 @@ TEST_F (HostStateTest, SavedBytesAreTheFrameworksBinaryXml)
 TEST_F (HostStateTest, RoundTripRestoresEveryValueBitForBit)
 {
     // Saved at once, without the tree's timer having copied the values.
-    set ("GlobalBypass", 0.7f);
-    set ("GlobalMix", 0.123f);
-    set ("GlobalMixLock", 0.0f);
-    set ("GlobalUISize", 1.0f);
+    set (kParameter_GlobalBypass, 0.7f);
+    set (kParameter_GlobalMix, 0.123f);
+    set (kParameter_GlobalMixLock, 0.0f);
+    set (kParameter_GlobalUISize, 1.0f);
     presets().setPresetPath ("/p/User/Mine.hlx");
     const auto saved = values();
 
@@ -145,8 +150,8 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueBitForBit)
 
 TEST_F (HostStateTest, RestoreIsSafeWhateverTheBytes)
 {
-    const Values fromFullState { { "GlobalBypass", 0.0f }, { "GlobalMix", 0.6f }, { "GlobalMixLock", 0.0f }, { "GlobalUISize", 2.0f } };
-    auto withMix = [&] (float mix) { auto v = fromFullState; v["GlobalMix"] = mix; return v; };
+    const Values fromFullState { { kParameter_GlobalBypass, 0.0f }, { kParameter_GlobalMix, 0.6f }, { kParameter_GlobalMixLock, 0.0f }, { kParameter_GlobalUISize, 2.0f } };
+    auto withMix = [&] (float mix) { auto v = fromFullState; v[kParameter_GlobalMix] = mix; return v; };
 
     const auto full = stateText (fullParameters());
     const auto fullBytes = stateBytes (full);
@@ -186,16 +191,16 @@ TEST_F (HostStateTest, RestoreIsSafeWhateverTheBytes)
         { "empty value", stateBytes (stateText (fullParameters ("Parameters", ""))), kWholeBlock, withMix (0.3f), "/p/New.hlx" },
         { "number with trailing text", stateBytes (stateText (fullParameters ("Parameters", "0.5x"))), kWholeBlock, withMix (0.3f), "/p/New.hlx" },
         { "blanks around a number", stateBytes (stateText (fullParameters ("Parameters", " 0.5 "))), kWholeBlock, withMix (0.5f), "/p/New.hlx" },
-        { "missing value", stateBytes (stateText ("<Parameters>" + param ("GlobalBypass", "0.0") + "<PARAM id=\"GlobalMix\"/>"
-                                                  + param ("GlobalMixLock", "0.0") + param ("GlobalUISize", "2.0") + "</Parameters>")),
+        { "missing value", stateBytes (stateText ("<Parameters>" + param (kParameter_GlobalBypass, "0.0") + "<PARAM id=\"" + kParameter_GlobalMix + "\"/>"
+                                                  + param (kParameter_GlobalMixLock, "0.0") + param (kParameter_GlobalUISize, "2.0") + "</Parameters>")),
           kWholeBlock, withMix (0.3f), "/p/New.hlx" },
-        { "one parameter missing", stateBytes (stateText ("<Parameters>" + param ("GlobalBypass", "0.0") + param ("GlobalMixLock", "0.0")
-                                                          + param ("GlobalUISize", "2.0") + "</Parameters>")),
+        { "one parameter missing", stateBytes (stateText ("<Parameters>" + param (kParameter_GlobalBypass, "0.0") + param (kParameter_GlobalMixLock, "0.0")
+                                                          + param (kParameter_GlobalUISize, "2.0") + "</Parameters>")),
           kWholeBlock, withMix (0.3f), "/p/New.hlx" },
         { "unknown id", stateBytes (stateText ("<Parameters>" + param ("Nonsense", "5") + "</Parameters>")), kWholeBlock, start, "/p/New.hlx" },
         { "60000 nested elements", stateBytes (stateText (deep)), kWholeBlock, start, "/p/Start.hlx" },
         { "external document type", stateBytes ("<?xml version=\"1.0\"?><!DOCTYPE Nuvra SYSTEM \"/dev/zero\">" + full.fromFirstOccurrenceOf ("?>", false, false)), kWholeBlock, start, "/p/Start.hlx" },
-        { "internal entity", stateBytes ("<!DOCTYPE Nuvra [<!ENTITY v \"0.9\">]><Nuvra><Parameters><PARAM id=\"GlobalMix\" value=\"&v;\"/></Parameters></Nuvra>"), kWholeBlock, start, "/p/Start.hlx" },
+        { "internal entity", stateBytes ("<!DOCTYPE Nuvra [<!ENTITY v \"0.9\">]><Nuvra><Parameters><PARAM id=\"" + kParameter_GlobalMix + "\" value=\"&v;\"/></Parameters></Nuvra>"), kWholeBlock, start, "/p/Start.hlx" },
         { "above 1 MiB", stateBytes (full.replace ("<Parameters>", "<Parameters>" + juce::String::repeatedString (" ", 1024 * 1024))), kWholeBlock, start, "/p/Start.hlx" },
     };
 
@@ -219,15 +224,15 @@ TEST_F (HostStateTest, NullDataChangesNothing)
 
 TEST_F (HostStateTest, LoadedTagAndUnnamedParametersSurviveTheNextSave)
 {
-    const auto bytes = stateBytes (stateText ("<parameters>" + param ("GlobalBypass", "0.0") + param ("Nonsense", "5") + "</parameters>"));
+    const auto bytes = stateBytes (stateText ("<parameters>" + param (kParameter_GlobalBypass, "0.0") + param ("Nonsense", "5") + "</parameters>"));
     processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
 
     const auto text = savedText();
     EXPECT_TRUE (text.contains ("<parameters>")) << text;
     EXPECT_TRUE (text.contains ("<PARAM id=\"Nonsense\" value=\"5\"/>")) << text;
     // The parameters the state did not name kept their values, and are saved with them.
-    EXPECT_TRUE (text.contains ("<PARAM id=\"GlobalMix\" value=\"0.300000011920929\"/>")) << text;
-    EXPECT_EQ (values().at ("GlobalMix"), start.at ("GlobalMix"));
+    EXPECT_TRUE (text.contains (param (kParameter_GlobalMix, "0.300000011920929"))) << text;
+    EXPECT_EQ (values().at (kParameter_GlobalMix), start.at (kParameter_GlobalMix));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "common/CoreConstants.h"
 #include "NuvraImpulses.h"
+#include "NuvraParameters.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,7 @@ void expectSameValues (const Values& actual, const Values& expected, const juce:
 
 int modeOf (HalcyraNuvraAudioProcessor& processor)
 {
-    return (int) processor.getCore().getParameterTree().getRawParameterValue ("NuvraMode")->load();
+    return (int) processor.getCore().getParameterTree().getRawParameterValue (parameterIdOf (NuvraParameter::mode))->load();
 }
 
 class FactoryPresetsTest : public testing::Test
@@ -96,6 +97,27 @@ protected:
             ASSERT_TRUE (file.copyFileTo (folder.getChildFile (file.getFileName())));
     }
 };
+
+// Saved songs and presets know the parameters by their IDs: every committed
+// file, as the plug-in wrote it, names exactly the declared IDs, so a changed
+// ID text shows here.
+TEST_F (FactoryPresetsTest, CommittedFilesNameExactlyTheDeclaredParameters)
+{
+    std::set<juce::String> declared { kParameter_GlobalBypass, kParameter_GlobalMix, kParameter_GlobalMixLock, kParameter_GlobalUISize };
+    for (int i = 0; i < kNumNuvraParameters; ++i)
+        declared.insert (parameterIdOf (nuvraParameterAt (i)));
+    ASSERT_EQ (declared.size(), 4u + kNumNuvraParameters) << "every ID is unique";
+
+    const auto files = kCommittedFolder.findChildFiles (juce::File::findFiles, false, "*.hlx");
+    ASSERT_FALSE (files.isEmpty());
+    for (const auto& file : files)
+    {
+        std::set<juce::String> named;
+        for (const auto& [id, value] : valuesInFile (file))
+            named.insert (id);
+        EXPECT_EQ (named, declared) << file.getFileName();
+    }
+}
 
 TEST_F (FactoryPresetsTest, CommittedFilesAreWhatTheWriterWritesNow)
 {
@@ -192,8 +214,8 @@ TEST_F (FactoryPresetsTest, AFreshInstanceStartsWithCleanHall)
 
     // What the default preset is made to be: a clean hall, mixed in moderately.
     EXPECT_TRUE (kNuvraImpulses[modeOf (processor)].startsWith ("Hall")) << kNuvraImpulses[modeOf (processor)];
-    EXPECT_EQ (values.at ("NuvraDistortion"), 0.0f);
-    EXPECT_EQ (values.at ("NuvraFXDepth"), 0.0f);
+    EXPECT_EQ (values.at (parameterIdOf (NuvraParameter::distortion)), 0.0f);
+    EXPECT_EQ (values.at (parameterIdOf (NuvraParameter::fxDepth)), 0.0f);
     EXPECT_GE (values.at (kParameter_GlobalMix), 0.25f);
     EXPECT_LE (values.at (kParameter_GlobalMix), 0.4f);
 }

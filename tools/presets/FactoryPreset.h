@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NuvraParameters.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -14,7 +16,12 @@ struct FactoryPreset
 {
     struct Setting
     {
-        const char* id;
+        /** A parameter of the core's, by its ID. */
+        Setting (juce::String parameterId, float plainValue) : id (std::move (parameterId)), value (plainValue) {}
+
+        Setting (NuvraParameter parameter, float plainValue) : Setting (parameterIdOf (parameter), plainValue) {}
+
+        juce::String id;
         float value;
     };
 

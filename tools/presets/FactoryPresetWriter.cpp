@@ -3,6 +3,7 @@
 #include "FactoryPresets.h"
 
 #include "NuvraImpulses.h"
+#include "NuvraParameters.h"
 
 namespace halcyra::presets
 {
@@ -15,7 +16,7 @@ juce::Result FactoryPresetWriter::write (const FactoryPreset& preset, const juce
     if (mode < 0)
         return juce::Result::fail (preset.name + ": no reverb mode named " + preset.mode);
 
-    auto result = setPlainValue ("NuvraMode", (float) mode);
+    auto result = setPlainValue (parameterIdOf (NuvraParameter::mode), (float) mode);
     for (const auto& setting : preset.settings)
         if (result.wasOk())
             result = setPlainValue (setting.id, setting.value);

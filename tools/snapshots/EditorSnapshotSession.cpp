@@ -1,6 +1,7 @@
 #include "EditorSnapshotSession.h"
 
 #include "common/CoreConstants.h"
+#include "NuvraParameters.h"
 
 #include <stdexcept>
 
@@ -40,7 +41,7 @@ void EditorSnapshotSession::setAllKnobs (float normalisedValue)
 {
     // Every parameter but the switches, the two menus' choices and bypass,
     // which the header's toggle shows.
-    const juce::StringArray notKnobs { kParameter_GlobalUISize, kParameter_GlobalBypass, "NuvraMode" };
+    const juce::StringArray notKnobs { kParameter_GlobalUISize, kParameter_GlobalBypass, parameterIdOf (NuvraParameter::mode) };
 
     for (auto* p : processor.getParameters())
     {

@@ -2,6 +2,7 @@
 
 #include "SyntheticPointer.h"
 #include "common/CoreConstants.h"
+#include "NuvraParameters.h"
 
 namespace halcyra::snapshots
 {
@@ -68,13 +69,13 @@ std::vector<EditorSnapshot> editorSnapshotSet()
     for (const int uiSize : { kSmall, kMedium, kLarge })
         set.push_back (shot (uiSize, kGated, "routing_pre", [] (EditorSnapshotSession& s)
         {
-            s.setParameter ("NuvraFXPreReverb", 1.0f);
-            s.setParameter ("NuvraFilterPreReverb", 1.0f);
+            s.setParameter (parameterIdOf (NuvraParameter::fxPreReverb), 1.0f);
+            s.setParameter (parameterIdOf (NuvraParameter::filterPreReverb), 1.0f);
         }));
 
     set.push_back (shot (kLarge, kLofi, "routing_fxpre_filterpost", [] (EditorSnapshotSession& s)
     {
-        s.setParameter ("NuvraFXPreReverb", 1.0f);
+        s.setParameter (parameterIdOf (NuvraParameter::fxPreReverb), 1.0f);
     }));
 
     // The header's toggles the other way round: bypass on, mix lock on.
@@ -86,13 +87,13 @@ std::vector<EditorSnapshot> editorSnapshotSet()
 
     // Values on hover, the longest texts among them.
     set.push_back (shot (kLarge, kNuvra, "hover_input_min",
-                         [] (EditorSnapshotSession& s) { s.setParameter ("InputGain", -10.0f); },
+                         [] (EditorSnapshotSession& s) { s.setParameter (parameterIdOf (NuvraParameter::inputGain), -10.0f); },
                          hover (&View::inputKnob)));
     set.push_back (shot (kSmall, kMatrix, "hover_loweqgain_min",
-                         [] (EditorSnapshotSession& s) { s.setParameter ("EQGain1", -10.0f); },
+                         [] (EditorSnapshotSession& s) { s.setParameter (parameterIdOf (NuvraParameter::eqGain1), -10.0f); },
                          hover (&View::lowEQGainKnob)));
     set.push_back (shot (kMedium, kSpring2, "hover_hpf_max",
-                         [] (EditorSnapshotSession& s) { s.setParameter ("NuvraHPF", 22000.0f); },
+                         [] (EditorSnapshotSession& s) { s.setParameter (parameterIdOf (NuvraParameter::hpf), 22000.0f); },
                          hover (&View::hpfKnob)));
     set.push_back (shot (kLarge, kShimmer, "hover_width", {}, hover (&View::widthKnob)));
 

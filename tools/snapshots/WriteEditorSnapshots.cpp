@@ -11,6 +11,8 @@
 
 #include "ScopedNoDisplay.h"
 #include "TemporaryUserFolders.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,6 +25,7 @@ namespace
 
 using halcyra::snapshots::EditorSnapshot;
 using halcyra::snapshots::EditorSnapshotSession;
+using halcyra::NuvraParameter;
 
 juce::File fileFromArgument (const char* argument)
 {
@@ -46,8 +49,8 @@ bool writePng (const juce::Image& image, const juce::File& file)
 bool write (const EditorSnapshot& picture, const juce::File& file)
 {
     EditorSnapshotSession session;
-    session.setParameter ("GlobalUISize", static_cast<float> (picture.uiSize));
-    session.setParameter ("NuvraMode", static_cast<float> (picture.mode));
+    session.setParameter (halcyra::kParameter_GlobalUISize, static_cast<float> (picture.uiSize));
+    session.setParameter (parameterIdOf (NuvraParameter::mode), static_cast<float> (picture.mode));
 
     if (picture.beforeOpening)
         picture.beforeOpening (session);

@@ -1,4 +1,5 @@
 #include "parameters/ParameterFactory.h"
+#include "common/CoreConstants.h"
 #include "common/ProductInfo.h"
 
 #include <gtest/gtest.h>
@@ -104,9 +105,9 @@ TEST (ParameterFactory, UnitSelectsTheParametersText)
 
 TEST (ParameterFactory, ContinuousParameterCarriesRangeDefaultAndMapping)
 {
-    auto parameter = createContinuousParameter ("EQFrequency1", "Frequency", { 10.0f, 22000.0f }, 697.1875f, SynthFilter, Hz);
+    auto parameter = createContinuousParameter ("ProbeFrequency", "Frequency", { 10.0f, 22000.0f }, 697.1875f, SynthFilter, Hz);
 
-    EXPECT_EQ (parameter->getParameterID(), "EQFrequency1");
+    EXPECT_EQ (parameter->getParameterID(), "ProbeFrequency");
     EXPECT_EQ (parameter->getName (100), "Frequency");
     EXPECT_EQ (parameter->getLabel(), "");
     EXPECT_FLOAT_EQ (parameter->range.start, 10.0f);
@@ -120,7 +121,7 @@ TEST (ParameterFactory, ContinuousParameterCarriesRangeDefaultAndMapping)
 
 TEST (ParameterFactory, TypedTextIsAPlainValueClampedToTheRange)
 {
-    auto parameter = createContinuousParameter ("GlobalMix", "GlobalMix", { 0.0f, 1.0f }, 1.0f, Linear, NormalisedPercent);
+    auto parameter = createContinuousParameter (kParameter_GlobalMix, kParameter_GlobalMix, { 0.0f, 1.0f }, 1.0f, Linear, NormalisedPercent);
 
     const juce::AudioProcessorParameter& base = *parameter;
     EXPECT_FLOAT_EQ (base.getValueForText ("0.5"), 0.5f);
@@ -129,13 +130,13 @@ TEST (ParameterFactory, TypedTextIsAPlainValueClampedToTheRange)
 
 TEST (ParameterFactory, ChoiceAndBoolParameters)
 {
-    auto choice = createChoiceParameter ("GlobalUISize", "GlobalUISize", { "Small", "Medium", "Large" }, 2);
+    auto choice = createChoiceParameter (kParameter_GlobalUISize, kParameter_GlobalUISize, { "Small", "Medium", "Large" }, 2);
     EXPECT_EQ (choice->getIndex(), 2);
     EXPECT_EQ (choice->choices, juce::StringArray ({ "Small", "Medium", "Large" }));
     EXPECT_EQ (choice->getCurrentValueAsText(), "Large");
     EXPECT_EQ (choice->getLabel(), "");
 
-    auto toggle = createBoolParameter ("GlobalMixLock", "GlobalMixLock", false);
+    auto toggle = createBoolParameter (kParameter_GlobalMixLock, kParameter_GlobalMixLock, false);
     EXPECT_FALSE (toggle->get());
     EXPECT_FLOAT_EQ (static_cast<juce::AudioProcessorParameter&> (*toggle).getDefaultValue(), 0.0f);
     EXPECT_EQ (toggle->getLabel(), "");

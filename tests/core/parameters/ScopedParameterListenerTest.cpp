@@ -1,6 +1,7 @@
 #include "support/CoreFixture.h"
 
 #include "parameters/ScopedParameterListener.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ struct Registrant
     Registrant (juce::AudioProcessorValueTreeState& tree, int& counter, bool failAfterRegistering)
         : listener (counter)
     {
-        registration.attach (tree, "GlobalMix", listener);
+        registration.attach (tree, kParameter_GlobalMix, listener);
         if (failAfterRegistering)
             throw std::runtime_error ("a later member failed");
     }
@@ -55,20 +56,20 @@ TEST_F (ScopedParameterListenerTest, EveryWayOutWithdrawsTheRegistration)
 
     {
         Registrant registrant (tree(), calls, false);
-        setParameter ("GlobalMix", 0.25f);
+        setParameter (kParameter_GlobalMix, 0.25f);
         EXPECT_EQ (calls, 1);
     }
-    setParameter ("GlobalMix", 0.5f);
+    setParameter (kParameter_GlobalMix, 0.5f);
     EXPECT_EQ (calls, 1) << "destroyed";
 
     EXPECT_THROW (Registrant (tree(), calls, true), std::runtime_error);
-    setParameter ("GlobalMix", 0.75f);
+    setParameter (kParameter_GlobalMix, 0.75f);
     EXPECT_EQ (calls, 1) << "thrown out of its owner's constructor";
 
     Registrant reset (tree(), calls, false);
     reset.registration.reset();
     EXPECT_FALSE (reset.registration.isAttached());
-    setParameter ("GlobalMix", 1.0f);
+    setParameter (kParameter_GlobalMix, 1.0f);
     EXPECT_EQ (calls, 1) << "reset";
 }
 
@@ -78,11 +79,11 @@ TEST_F (ScopedParameterListenerTest, AttachingAgainMovesTheOneRegistration)
     CountingListener listener (calls);
     ScopedParameterListener registration;
 
-    registration.attach (tree(), "GlobalMix", listener);
-    registration.attach (tree(), "GlobalBypass", listener);
+    registration.attach (tree(), kParameter_GlobalMix, listener);
+    registration.attach (tree(), kParameter_GlobalBypass, listener);
 
-    setParameter ("GlobalMix", 0.3f);
+    setParameter (kParameter_GlobalMix, 0.3f);
     EXPECT_EQ (calls, 0);
-    setParameter ("GlobalBypass", 1.0f);
+    setParameter (kParameter_GlobalBypass, 1.0f);
     EXPECT_EQ (calls, 1);
 }

@@ -295,7 +295,7 @@ TEST_F (CoreTest, ParameterTreeHoldsTheGlobalsThenOneGroupPerModule)
 {
     createCore ({ ProbeModule::Output::ones, ProbeModule::Output::untouched });
 
-    const juce::StringArray expectedOrder { "GlobalUISize", "GlobalMixLock", "GlobalMix", "GlobalBypass",
+    const juce::StringArray expectedOrder { kParameter_GlobalUISize, kParameter_GlobalMixLock, kParameter_GlobalMix, kParameter_GlobalBypass,
                                             "Probe1Level", "Probe1Enabled", "Probe2Level", "Probe2Enabled" };
     const auto& parameters = processor->getParameters();
     ASSERT_EQ (parameters.size(), expectedOrder.size());

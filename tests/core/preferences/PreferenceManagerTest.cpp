@@ -1,4 +1,5 @@
 #include "preferences/PreferenceManager.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -42,18 +43,18 @@ TEST_F (PreferenceManagerTest, LookupFollowsUserFileThenMachineFileThenDefault)
         const char* name;
         juce::String userText;    // empty: no file
         juce::String machineText; // empty: no file
-        const char* key;
+        juce::String key;
         const char* expected;
     };
 
     const Case cases[] = {
         { "no files", {}, {}, "DefaultPreset", "fallback" },
         { "empty user value", settingsWith ("DefaultPreset", ""), {}, "DefaultPreset", "" },
-        { "user wins", settingsWith ("GlobalUISize", "Large"), settingsWith ("GlobalUISize", "Medium"), "GlobalUISize", "Large" },
-        { "machine only", {}, settingsWith ("GlobalUISize", "Medium"), "GlobalUISize", "Medium" },
+        { "user wins", settingsWith (kParameter_GlobalUISize, "Large"), settingsWith (kParameter_GlobalUISize, "Medium"), kParameter_GlobalUISize, "Large" },
+        { "machine only", {}, settingsWith (kParameter_GlobalUISize, "Medium"), kParameter_GlobalUISize, "Medium" },
         { "keys are case-sensitive", settingsWith ("defaultpreset", "/x.hlx"), {}, "DefaultPreset", "fallback" },
-        { "invalid user file hides the machine file", "not a settings file", settingsWith ("GlobalUISize", "Medium"), "GlobalUISize", "fallback" },
-        { "foreign XML is invalid", "<OTHER/>", settingsWith ("GlobalUISize", "Medium"), "GlobalUISize", "fallback" },
+        { "invalid user file hides the machine file", "not a settings file", settingsWith (kParameter_GlobalUISize, "Medium"), kParameter_GlobalUISize, "fallback" },
+        { "foreign XML is invalid", "<OTHER/>", settingsWith (kParameter_GlobalUISize, "Medium"), kParameter_GlobalUISize, "fallback" },
     };
 
     for (const auto& c : cases)
@@ -74,27 +75,27 @@ TEST_F (PreferenceManagerTest, WritesTheUserFileInTheFrameworkLayout)
 {
     PreferenceManager manager (userFile, machineFile);
     manager.setPreference ("DefaultPreset", "/p/Clean Hall.hlx");
-    manager.setPreference ("GlobalUISize", "Large");
+    manager.setPreference (kParameter_GlobalUISize, "Large");
 
     EXPECT_EQ (userFile.loadFileAsString(),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                "\r\n"
                "<PROPERTIES>\r\n"
                "  <VALUE name=\"DefaultPreset\" val=\"/p/Clean Hall.hlx\"/>\r\n"
-               "  <VALUE name=\"GlobalUISize\" val=\"Large\"/>\r\n"
+               "  <VALUE name=\"" + kParameter_GlobalUISize + "\" val=\"Large\"/>\r\n"
                "</PROPERTIES>\r\n");
     EXPECT_FALSE (machineFile.exists());
 }
 
 TEST_F (PreferenceManagerTest, SettingAMachineWideKeyWritesTheUserFileWhichThenWins)
 {
-    writeSettings (machineFile, settingsWith ("GlobalUISize", "Medium"));
+    writeSettings (machineFile, settingsWith (kParameter_GlobalUISize, "Medium"));
     const auto machineBytes = machineFile.loadFileAsString();
 
     PreferenceManager manager (userFile, machineFile);
-    manager.setPreference ("GlobalUISize", "Small");
+    manager.setPreference (kParameter_GlobalUISize, "Small");
 
-    EXPECT_EQ (manager.getPreference ("GlobalUISize", "x"), "Small");
+    EXPECT_EQ (manager.getPreference (kParameter_GlobalUISize, "x"), "Small");
     EXPECT_TRUE (userFile.loadFileAsString().contains ("val=\"Small\""));
     EXPECT_EQ (machineFile.loadFileAsString(), machineBytes);
 }
@@ -102,25 +103,25 @@ TEST_F (PreferenceManagerTest, SettingAMachineWideKeyWritesTheUserFileWhichThenW
 TEST_F (PreferenceManagerTest, DamagedUserFileIsNeverOverwritten)
 {
     writeSettings (userFile, "garbage <PROPERTIES");
-    writeSettings (machineFile, settingsWith ("GlobalUISize", "Medium"));
+    writeSettings (machineFile, settingsWith (kParameter_GlobalUISize, "Medium"));
 
     PreferenceManager manager (userFile, machineFile);
-    manager.setPreference ("GlobalUISize", "Large");
+    manager.setPreference (kParameter_GlobalUISize, "Large");
 
     EXPECT_EQ (userFile.loadFileAsString(), "garbage <PROPERTIES");
-    EXPECT_EQ (manager.getPreference ("GlobalUISize", "fallback"), "fallback");
+    EXPECT_EQ (manager.getPreference (kParameter_GlobalUISize, "fallback"), "fallback");
 }
 
 TEST_F (PreferenceManagerTest, SameValueDoesNotRewriteTheFile)
 {
     PreferenceManager manager (userFile, machineFile);
-    manager.setPreference ("GlobalUISize", "Large");
+    manager.setPreference (kParameter_GlobalUISize, "Large");
 
     // Same content in another (still valid) layout: a rewrite would show.
-    const auto compact = settingsWith ("GlobalUISize", "Large");
+    const auto compact = settingsWith (kParameter_GlobalUISize, "Large");
     writeSettings (userFile, compact);
 
-    manager.setPreference ("GlobalUISize", "Large");
+    manager.setPreference (kParameter_GlobalUISize, "Large");
     EXPECT_EQ (userFile.loadFileAsString(), compact);
 }
 
@@ -139,10 +140,10 @@ TEST_F (PreferenceManagerTest, WriteFailureIsSilentAndKeepsTheValueInMemory)
     const auto unwritable = blocker.getChildFile ("Halcyra Nuvra.settings");
 
     PreferenceManager manager (unwritable, machineFile);
-    manager.setPreference ("GlobalUISize", "Large");
+    manager.setPreference (kParameter_GlobalUISize, "Large");
 
     EXPECT_FALSE (unwritable.exists());
-    EXPECT_EQ (manager.getPreference ("GlobalUISize", "fallback"), "Large");
+    EXPECT_EQ (manager.getPreference (kParameter_GlobalUISize, "fallback"), "Large");
 }
 
 TEST_F (PreferenceManagerTest, InstancesSharingTheFileKeepEachOthersKeys)
@@ -150,14 +151,14 @@ TEST_F (PreferenceManagerTest, InstancesSharingTheFileKeepEachOthersKeys)
     PreferenceManager a (userFile, machineFile);
     PreferenceManager b (userFile, machineFile);
 
-    EXPECT_EQ (a.getPreference ("GlobalUISize", "Small"), "Small");
+    EXPECT_EQ (a.getPreference (kParameter_GlobalUISize, "Small"), "Small");
     b.setPreference ("DefaultPreset", "/presets/User/Mine.hlx");
-    a.setPreference ("GlobalUISize", "Large");
+    a.setPreference (kParameter_GlobalUISize, "Large");
 
     const auto text = userFile.loadFileAsString();
     EXPECT_TRUE (text.contains ("name=\"DefaultPreset\" val=\"/presets/User/Mine.hlx\"")) << text;
-    EXPECT_TRUE (text.contains ("name=\"GlobalUISize\" val=\"Large\"")) << text;
-    EXPECT_EQ (b.getPreference ("GlobalUISize", "x"), "Large");
+    EXPECT_TRUE (text.contains ("name=\"" + kParameter_GlobalUISize + "\" val=\"Large\"")) << text;
+    EXPECT_EQ (b.getPreference (kParameter_GlobalUISize, "x"), "Large");
 }
 
 } // namespace

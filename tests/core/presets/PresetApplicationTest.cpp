@@ -47,9 +47,9 @@ protected:
     juce::File differingPreset()
     {
         const auto file = core->getPresetManager().getUserPresetDirectory().getChildFile ("Differing.hlx");
-        writeFile (file, presetText (paramElement ("GlobalBypass", "1.0") + paramElement ("GlobalMix", "0.8")
-                                     + paramElement ("GlobalMixLock", juce::String (raw (kParameter_GlobalMixLock) == 0.0f ? "1.0" : "0.0"))
-                                     + paramElement ("GlobalUISize", "2.0") + paramElement ("Probe1Level", "9.0")));
+        writeFile (file, presetText (paramElement (kParameter_GlobalBypass, "1.0") + paramElement (kParameter_GlobalMix, "0.8")
+                                     + paramElement (kParameter_GlobalMixLock, juce::String (raw (kParameter_GlobalMixLock) == 0.0f ? "1.0" : "0.0"))
+                                     + paramElement (kParameter_GlobalUISize, "2.0") + paramElement ("Probe1Level", "9.0")));
         return file;
     }
 };
@@ -81,7 +81,7 @@ TEST_F (PresetApplicationTest, PresetFileKeepsTheGlobalsAndTheMixWhileLocked)
         // listeners heard of them.
         EXPECT_EQ (bypassListener.calls, 0) << locked;
         const std::set<juce::String> expected = locked ? std::set<juce::String> { "Probe1Level" }
-                                                       : std::set<juce::String> { "GlobalMix", "Probe1Level" };
+                                                       : std::set<juce::String> { kParameter_GlobalMix, "Probe1Level" };
         EXPECT_EQ (host.announced, expected) << locked;
 
         core->getParameterTree().removeParameterListener (kParameter_GlobalBypass, &bypassListener);
@@ -105,8 +105,8 @@ TEST_F (PresetApplicationTest, HostStateTakesEveryGlobal)
 {
     juce::XmlElement state ("Nuvra");
     auto* parameters = state.createNewChildElement ("Parameters");
-    for (const auto& [id, value] : { std::pair<const char*, const char*> { "GlobalBypass", "1.0" }, { "GlobalMix", "0.8" },
-                                     { "GlobalMixLock", "1.0" }, { "GlobalUISize", "2.0" } })
+    for (const auto& [id, value] : { std::pair<juce::String, const char*> { kParameter_GlobalBypass, "1.0" }, { kParameter_GlobalMix, "0.8" },
+                                     { kParameter_GlobalMixLock, "1.0" }, { kParameter_GlobalUISize, "2.0" } })
     {
         auto* element = parameters->createNewChildElement ("PARAM");
         element->setAttribute ("id", id);

@@ -234,17 +234,18 @@ TEST_F (PresetManagerTest, SavedPresetHasTheFileLayout)
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (target.loadFileAsData (bytes));
+    auto line = [] (const juce::String& id, const char* value) { return "    " + paramElement (id, value) + "\r\n"; };
     EXPECT_EQ (bytes.toString(),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                "\r\n"
                "<Halcyra product=\"Nuvra\" version=\"1.0.1\">\r\n"
                "  <Parameters>\r\n"
-               "    <PARAM id=\"GlobalBypass\" value=\"0.0\"/>\r\n"
-               "    <PARAM id=\"GlobalMix\" value=\"0.300000011920929\"/>\r\n"
-               "    <PARAM id=\"GlobalMixLock\" value=\"0.0\"/>\r\n"
-               "    <PARAM id=\"GlobalUISize\" value=\"2.0\"/>\r\n"
-               "  </Parameters>\r\n"
-               "</Halcyra>\r\n");
+               + line (kParameter_GlobalBypass, "0.0")
+               + line (kParameter_GlobalMix, "0.300000011920929")
+               + line (kParameter_GlobalMixLock, "0.0")
+               + line (kParameter_GlobalUISize, "2.0")
+               + "  </Parameters>\r\n"
+                 "</Halcyra>\r\n");
 
     EXPECT_EQ (deliveredChanges(), 1);
     EXPECT_EQ (presets().getPresetPath(), target.getFullPathName());

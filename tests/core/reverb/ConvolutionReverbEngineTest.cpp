@@ -3,6 +3,7 @@
 // it, they skip.
 
 #include "reverb/ConvolutionReverb.h"
+#include "EmbeddedImpulses.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ public:
     quorinIf& engine() { return *loader.getEngine(); }
 
 private:
-    ConvolutionReverb loader;
+    ConvolutionReverb loader { {}, getEmbeddedImpulsesByMode (kLastEmbeddedImpulseMode + 1) };
     bool holdsBusy = false;
 };
 

@@ -25,7 +25,7 @@ TEST_F (LoaderTest, StressTheLoaderAgainstAnAudioThreadAndTwoWriters)
 
         while (! stop.load())
         {
-            renderConvolutionBlock (block);
+            loader->process (block, block.getNumSamples(), false);
             std::this_thread::yield();
         }
     });

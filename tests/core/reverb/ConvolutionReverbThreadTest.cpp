@@ -172,13 +172,14 @@ TEST_F (LoaderTest, TheHandOverNeverWaitsForARunningPass)
     });
     EXPECT_EQ (queued.wait_for (std::chrono::seconds (10)), std::future_status::ready);
 
-    // The audio thread's one attempt fails; its block goes on untouched.
+    // The audio thread's one attempt fails; its block is silence and never
+    // reaches the engine.
     juce::AudioBuffer<float> block (2, 64);
     block.clear();
     block.setSample (0, 3, 0.25f);
 
-    EXPECT_FALSE (renderConvolutionBlock (block));
-    EXPECT_EQ (block.getSample (0, 3), 0.25f);
+    loader->process (block, block.getNumSamples(), false);
+    EXPECT_EQ (block.getSample (0, 3), 0.0f);
     EXPECT_EQ (engines.latest().getAudioBlockCount(), 0);
 
     latch.release();

@@ -68,17 +68,21 @@ private:
     RecordingEngine* latestEngine = nullptr;
 };
 
-/** Tiny impulse files for every convolution mode: 32 frames whose first
-    sample tells the mode (mode x 1000 steps of 24 bits), the left channel
-    positive and the right negative; odd modes are AIFF-C, even ones WAV. */
+/** Tiny impulse files for the convolution modes, from firstMode to the
+    last one: 32 frames whose first sample tells the mode (mode x 1000 steps
+    of 24 bits), the left channel positive and the right negative; odd modes
+    are AIFF-C, even ones WAV. The modes before firstMode have none. By
+    default the table has the shape of the product's: 2 modes without a file,
+    then 21 with one. */
 class TinyImpulseFiles
 {
 public:
     static constexpr int kNumFrames = 32;
 
-    TinyImpulseFiles()
+    explicit TinyImpulseFiles (int firstMode = 2, int numModes = 23)
+        : files ((size_t) numModes)
     {
-        for (int mode = ConvolutionReverb::kFirstConvolutionMode; mode <= ConvolutionReverb::kLastConvolutionMode; ++mode)
+        for (int mode = firstMode; mode < numModes; ++mode)
         {
             std::vector<int32_t> left, right;
             for (int i = 0; i < kNumFrames; ++i)
@@ -100,7 +104,7 @@ public:
 
     ConvolutionReverb::ImpulseTable table() const
     {
-        ConvolutionReverb::ImpulseTable t;
+        ConvolutionReverb::ImpulseTable t (files.size());
         for (size_t mode = 0; mode < files.size(); ++mode)
             if (! files[mode].empty())
                 t[mode] = { files[mode].data(), files[mode].size(), "tiny" };
@@ -116,7 +120,7 @@ public:
     }
 
 private:
-    std::array<std::vector<uint8_t>, ConvolutionReverb::kNumModes> files;
+    std::vector<std::vector<uint8_t>> files;
 };
 
 /** A loader on recording engines and tiny impulses. Its members are public,
@@ -169,22 +173,6 @@ public:
         loader->queueImpulse (mode);
         EXPECT_TRUE (latch.waitUntilEntered()) << "the pass never reached " << operation;
         return latch;
-    }
-
-    /** The reverb module's convolution path for one block: one try at busy;
-        when it succeeds, the block is scaled by the input gain and
-        processed. Returns whether it was. */
-    bool renderConvolutionBlock (juce::AudioBuffer<float>& block)
-    {
-        if (! loader->tryAcquireBusy())
-            return false;
-
-        block.applyGain (juce::Decibels::decibelsToGain (ConvolutionReverb::kInputGainDecibels));
-        loader->getEngine()->Process (const_cast<const float**> (block.getArrayOfReadPointers()),
-                                      const_cast<float**> (block.getArrayOfWritePointers()),
-                                      block.getNumSamples());
-        loader->releaseBusy();
-        return true;
     }
 
     size_t mark() const { return engines.journal.size(); }

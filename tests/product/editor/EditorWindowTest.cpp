@@ -4,6 +4,7 @@
 #include "editor/EditorSession.h"
 #include "Pump.h"
 #include "preferences/PreferenceManager.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using namespace nuvra::test;
 namespace
 {
 
-const juce::String kUISize { "GlobalUISize" };
+const juce::String kUISize { halcyra::kParameter_GlobalUISize };
 
 float scaleOf (const juce::Component& c)
 {

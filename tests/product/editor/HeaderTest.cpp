@@ -8,6 +8,7 @@
 #include "Pump.h"
 #include "editor/EditorSession.h"
 #include "editor/FakePluginCore.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using namespace nuvra::test;
 namespace
 {
 
-const juce::String kUISize { "GlobalUISize" };
+const juce::String kUISize { halcyra::kParameter_GlobalUISize };
 
 struct MenuEntry
 {

@@ -9,16 +9,18 @@
 #include "editor/FakePluginCore.h"
 #include "images/ImageManager.h"
 #include "widgets/Halcyra_ToggleButtonLAF.h"
+#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
 using namespace nuvra;
 using namespace nuvra::test;
+using halcyra::NuvraParameter;
 
 namespace
 {
 
-const juce::String kMode { "NuvraMode" };
+const juce::String kMode { parameterIdOf (NuvraParameter::mode) };
 
 halcyra::ImageManager& imageManagerOf (FakePluginCore& core)
 {

@@ -4,6 +4,7 @@
 #include "Nuvra_Colours.h"
 #include "Nuvra_Fonts.h"
 #include "ViewOnPeer.h"
+#include "NuvraParameters.h"
 
 #include <random>
 
@@ -15,6 +16,7 @@ namespace
 {
 
 using LowerRowTest = ViewOnPeer;
+using halcyra::NuvraParameter;
 
 const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
 
@@ -34,14 +36,14 @@ const BandCase kBands[] {
 
 struct PairCase
 {
-    const char* parameterId;
+    juce::String parameterId;
     halcyra::Halcyra_ToggleButton Nuvra_Editor::*pre;
     halcyra::Halcyra_ToggleButton Nuvra_Editor::*post;
 };
 
 const PairCase kPairs[] {
-    { "NuvraFXPreReverb", &Nuvra_Editor::fxPreButton, &Nuvra_Editor::fxPostButton },
-    { "NuvraFilterPreReverb", &Nuvra_Editor::filterPreButton, &Nuvra_Editor::filterPostButton },
+    { parameterIdOf (NuvraParameter::fxPreReverb), &Nuvra_Editor::fxPreButton, &Nuvra_Editor::fxPostButton },
+    { parameterIdOf (NuvraParameter::filterPreReverb), &Nuvra_Editor::filterPreButton, &Nuvra_Editor::filterPostButton },
 };
 
 /** How many pixels of a toggle's dot place differ from the background
@@ -174,7 +176,7 @@ TEST_F (LowerRowTest, SmallKnobsShowNoNameAndTheirValueAt18Px)
 
 TEST_F (LowerRowTest, HoversOverASmallKnobShowItsValueInTheBandAboveTheDial)
 {
-    setRawValue (core.getParameterTree(), "OutputGain", -3.5f);
+    setRawValue (core.getParameterTree(), parameterIdOf (NuvraParameter::outputGain), -3.5f);
 
     mouse.move (mouse.centreOf (view.outputKnob.slider));
 

@@ -7,6 +7,7 @@
 #include "Nuvra_Fonts.h"
 #include "Snapshots.h"
 #include "WindowlessPeer.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST_F (MainViewTest, ReadsTheUISizeFromItsParameter)
 {
     for (int index : { 0, 2, 1 })
     {
-        setRawValue (core.getParameterTree(), "GlobalUISize", (float) index);
+        setRawValue (core.getParameterTree(), halcyra::kParameter_GlobalUISize, (float) index);
         Nuvra_Editor another { core };
         EXPECT_EQ (another.editorInfo.currentSize, index);
     }

@@ -7,11 +7,14 @@
 #include "MouseDriver.h"
 #include "Nuvra_Editor.h"
 #include "editor/FakePluginCore.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
 using namespace nuvra;
 using namespace nuvra::test;
+using halcyra::NuvraParameter;
 
 namespace
 {
@@ -20,7 +23,7 @@ struct FocusCase
 {
     const char* name;
     juce::ComboBox Nuvra_Editor::*menu;
-    const char* parameterId;
+    juce::String parameterId;
     int selectedId;
 };
 
@@ -28,14 +31,14 @@ struct FocusCase
 
 TEST (MenuFocus, AClickLeavesEitherMenuWithoutFocusAndArrowsChooseNothing)
 {
-    const FocusCase cases[] { { "modeMenu", &Nuvra_Editor::modeMenu, "NuvraMode", 1 },
-                              { "settingsMenu", &Nuvra_Editor::settingsMenu, "GlobalUISize", 3 } };
+    const FocusCase cases[] { { "modeMenu", &Nuvra_Editor::modeMenu, parameterIdOf (NuvraParameter::mode), 1 },
+                              { "settingsMenu", &Nuvra_Editor::settingsMenu, halcyra::kParameter_GlobalUISize, 3 } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         FakePluginCore core;
-        setRawValue (core.getParameterTree(), "GlobalUISize", 2.0f);
+        setRawValue (core.getParameterTree(), halcyra::kParameter_GlobalUISize, 2.0f);
         halcyra::test::FakePlatformActions actions;
         Nuvra_Editor view { core, actions };
         auto& menu = view.*(c.menu);

@@ -10,6 +10,8 @@
 #include "Pump.h"
 #include "Snapshots.h"
 #include "editor/EditorSession.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <map>
 
 using namespace nuvra::test;
+using halcyra::NuvraParameter;
 
 namespace
 {
@@ -40,7 +43,7 @@ class HostedEditor
 public:
     explicit HostedEditor (int uiSize = 2)
     {
-        setRawValue (session.tree(), "GlobalUISize", (float) uiSize);
+        setRawValue (session.tree(), halcyra::kParameter_GlobalUISize, (float) uiSize);
         host.addAndMakeVisible (session.open());
     }
 
@@ -438,7 +441,7 @@ TEST (RealPopups, AClickOnAModeSetsItInOneGestureAndEscapeChangesNothing)
     HostedEditor editor;
     ASSERT_TRUE (editor.isReady());
 
-    auto& mode = *editor.session.tree().getParameter ("NuvraMode");
+    auto& mode = *editor.session.tree().getParameter (parameterIdOf (NuvraParameter::mode));
     halcyra::test::HostTrafficRecorder host { editor.session.processor };
     using Kind = halcyra::test::HostTrafficRecorder::Event::Kind;
 
@@ -464,7 +467,7 @@ TEST (RealPopups, AClickOnAModeSetsItInOneGestureAndEscapeChangesNothing)
     halcyra::test::pump (100);
 
     EXPECT_FALSE (editor.view().modeMenu.isPopupActive());
-    EXPECT_EQ (rawValue (editor.session.tree(), "NuvraMode"), 0.0f);
+    EXPECT_EQ (rawValue (editor.session.tree(), parameterIdOf (NuvraParameter::mode)), 0.0f);
     EXPECT_TRUE (kindsOfMode().empty());
 
     // A click on "Nuvra" chooses mode 20.
@@ -475,7 +478,7 @@ TEST (RealPopups, AClickOnAModeSetsItInOneGestureAndEscapeChangesNothing)
     ASSERT_NE (nuvraRow, nullptr);
     clickRow (*menu, *nuvraRow);
 
-    ASSERT_TRUE (halcyra::test::pumpUntil ([&] { return rawValue (editor.session.tree(), "NuvraMode") == 20.0f; }));
+    ASSERT_TRUE (halcyra::test::pumpUntil ([&] { return rawValue (editor.session.tree(), parameterIdOf (NuvraParameter::mode)) == 20.0f; }));
     EXPECT_TRUE (noModalComponent());
     halcyra::test::pump (100);
 
@@ -553,7 +556,7 @@ TEST (RealPopups, TheSettingsPopupOffersTheSizesTheManualAndTheVersionAndLargeRe
     EXPECT_TRUE (halcyra::test::pumpUntil ([&] { return editor.window().getWidth() == 1204; }));
     EXPECT_EQ (editor.window().getHeight(), 790);
 
-    auto& uiSize = *editor.session.tree().getParameter ("GlobalUISize");
+    auto& uiSize = *editor.session.tree().getParameter (halcyra::kParameter_GlobalUISize);
     EXPECT_EQ (host.valuesOf (uiSize), std::vector<float> { 1.0f });
     EXPECT_EQ (host.gesturesOf (uiSize), 1);
     EXPECT_TRUE (host.valuesAreInRange());

@@ -5,6 +5,8 @@
 #include "Pump.h"
 #include "editor/EditorSession.h"
 #include "images/ImageManager.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +14,12 @@
 #include <thread>
 
 using namespace nuvra::test;
+using halcyra::NuvraParameter;
 
 namespace
 {
 
-const juce::String kMode { "NuvraMode" };
+const juce::String kMode { parameterIdOf (NuvraParameter::mode) };
 
 /** The view shows the mode: the menu selects it and the right knobs show. */
 void expectViewShowsMode (nuvra::Nuvra_Editor& view, int mode)
@@ -55,7 +58,7 @@ TEST (RealProcessorEditor, OpensAtEachSizeWithTheStoredModeAndOnlyItsImagesDecod
         EditorSession session;
         const auto state = stateWithMode (c.mode);
         session.processor.setStateInformation (state.getData(), (int) state.getSize());
-        setRawValue (session.tree(), "GlobalUISize", (float) c.uiSize);
+        setRawValue (session.tree(), halcyra::kParameter_GlobalUISize, (float) c.uiSize);
 
         auto& window = session.open();
         auto& images = dynamic_cast<halcyra::ImageManager&> (session.processor.getCore().getImageManager());

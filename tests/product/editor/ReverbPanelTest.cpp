@@ -7,6 +7,8 @@
 #include "Nuvra_Fonts.h"
 #include "Nuvra_Texts.h"
 #include "ViewOnPeer.h"
+#include "NuvraParameters.h"
+#include "common/CoreConstants.h"
 
 using namespace nuvra;
 using namespace nuvra::test;
@@ -16,6 +18,7 @@ namespace
 {
 
 using ReverbPanelTest = ViewOnPeer;
+using halcyra::NuvraParameter;
 
 /** Counts the notifications a combo box sends its listeners. */
 struct ChoiceCounter : public juce::ComboBox::Listener
@@ -183,8 +186,8 @@ TEST_F (ReverbPanelTest, SelectingAModeFromTheParameterSideSendsNoChoice)
     EXPECT_EQ (view.modeMenu.getSelectedId(), 8);
     EXPECT_EQ (view.modeMenu.getText(), "Hall Linear");
     EXPECT_EQ (choices.count, 0);
-    EXPECT_EQ (rawValue (core.getParameterTree(), "NuvraMode"), 0.0f);
-    EXPECT_TRUE (host.valuesOf (parameter ("NuvraMode")).empty());
+    EXPECT_EQ (rawValue (core.getParameterTree(), parameterIdOf (NuvraParameter::mode)), 0.0f);
+    EXPECT_TRUE (host.valuesOf (parameter (parameterIdOf (NuvraParameter::mode))).empty());
 
     // Nor does a host's change, which the menu follows.
     setMode (16);
@@ -195,7 +198,7 @@ TEST_F (ReverbPanelTest, SelectingAModeFromTheParameterSideSendsNoChoice)
 
 TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnChange)
 {
-    auto& mode = parameter ("NuvraMode");
+    auto& mode = parameter (parameterIdOf (NuvraParameter::mode));
 
     int reactedMode = -1;
     bool impulseDecayShown = false;
@@ -211,7 +214,7 @@ TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnCha
     view.modeMenu.setSelectedId (21, juce::sendNotificationAsync);
     halcyra::test::pump (50);
 
-    EXPECT_EQ (rawValue (core.getParameterTree(), "NuvraMode"), 20.0f);
+    EXPECT_EQ (rawValue (core.getParameterTree(), parameterIdOf (NuvraParameter::mode)), 20.0f);
     EXPECT_EQ (reactedMode, 20);
     EXPECT_TRUE (impulseDecayShown);
     EXPECT_TRUE (mixKnobHasTheModesStrip);
@@ -238,7 +241,7 @@ TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnCha
 TEST_F (ReverbPanelTest, InAConvolutionModeADialDragCommitsOnceAtRelease)
 {
     setMode (5);
-    auto& predelay = parameter ("NuvraPredelay");
+    auto& predelay = parameter (parameterIdOf (NuvraParameter::predelay));
     auto& knob = view.predelayKnob;
     const auto centre = mouse.centreOf (knob.slider);
 
@@ -255,7 +258,7 @@ TEST_F (ReverbPanelTest, InAConvolutionModeADialDragCommitsOnceAtRelease)
     EXPECT_EQ (knob.numberBox.getDisplayText(),
                predelay.getText (predelay.convertTo0to1 ((float) knob.slider.getValue()), 100));
     EXPECT_TRUE (host.valuesOf (predelay).empty());
-    EXPECT_EQ (rawValue (core.getParameterTree(), "NuvraPredelay"), 0.0f);
+    EXPECT_EQ (rawValue (core.getParameterTree(), parameterIdOf (NuvraParameter::predelay)), 0.0f);
 
     mouse.up (centre.translated (0, -60));
     halcyra::test::pump (50);
@@ -286,7 +289,7 @@ TEST_F (ReverbPanelTest, InAnAlgorithmicModeEveryDragStepActs)
 {
     setMode (5);
     setMode (0);
-    auto& size = parameter ("NuvraSize");
+    auto& size = parameter (parameterIdOf (NuvraParameter::size));
     const auto centre = mouse.centreOf (view.sizeKnob.slider);
 
     host.clear();
@@ -305,7 +308,7 @@ TEST_F (ReverbPanelTest, InAnAlgorithmicModeEveryDragStepActs)
 TEST_F (ReverbPanelTest, AModeChangeDuringADragAppliesFromTheNextDrag)
 {
     setMode (5);
-    auto& predelay = parameter ("NuvraPredelay");
+    auto& predelay = parameter (parameterIdOf (NuvraParameter::predelay));
     const auto centre = mouse.centreOf (view.predelayKnob.slider);
 
     host.clear();
@@ -333,7 +336,7 @@ TEST_F (ReverbPanelTest, AModeChangeDuringADragAppliesFromTheNextDrag)
 TEST_F (ReverbPanelTest, InAConvolutionModeAValueBoxDragMovesTheDialSilentlyAndCommitsAtMouseUp)
 {
     setMode (5);
-    auto& size = parameter ("NuvraSize");
+    auto& size = parameter (parameterIdOf (NuvraParameter::size));
     auto& knob = view.sizeKnob;
     const auto startValue = knob.slider.getValue();
 
@@ -404,7 +407,7 @@ TEST_F (ReverbPanelTest, KnobNamesAndTheirColourAndFont)
 
 TEST_F (ReverbPanelTest, TheMixLockToggleOverTheDryWetNameTakesTheClick)
 {
-    auto& lock = parameter ("GlobalMixLock");
+    auto& lock = parameter (halcyra::kParameter_GlobalMixLock);
     const auto spot = mouse.centreOf (view.mixLockButton);
     ASSERT_TRUE (view.mixKnob.getBounds().contains (spot));
 
@@ -413,6 +416,6 @@ TEST_F (ReverbPanelTest, TheMixLockToggleOverTheDryWetNameTakesTheClick)
 
     EXPECT_EQ (lock.getValue(), 1.0f);
     EXPECT_EQ (host.gesturesOf (lock), 1);
-    EXPECT_TRUE (host.valuesOf (parameter ("GlobalMix")).empty());
+    EXPECT_TRUE (host.valuesOf (parameter (halcyra::kParameter_GlobalMix)).empty());
     EXPECT_TRUE (host.valuesAreInsideGestures());
 }

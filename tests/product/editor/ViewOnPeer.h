@@ -7,6 +7,7 @@
 #include "Pump.h"
 #include "Snapshots.h"
 #include "WindowlessPeer.h"
+#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
     }
 
     /** Sets the mode as a host does, on the message thread. */
-    void setMode (int mode) { setRawValue (core.getParameterTree(), "NuvraMode", (float) mode); }
+    void setMode (int mode) { setRawValue (core.getParameterTree(), parameterIdOf (halcyra::NuvraParameter::mode), (float) mode); }
 
     /** A place in the view where only the background lies. */
     static juce::Point<int> emptySpot() { return { 340, 560 }; }
