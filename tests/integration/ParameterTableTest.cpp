@@ -53,10 +53,10 @@ const ParameterRow parameterTable[] = {
     { "NuvraFilterPreReverb", "FilterPreReverb", 2, "Off", "On", "Off" },
 
     // The default's normalised value maps back to a hair below 150 and 1000 Hz
-    // (149.99995 and 999.9998 in float), and the Hz text truncates.
-    { "EQFrequency1", "Freq1", kContinuous, "20 Hz", "20000 Hz", "149 Hz" },
+    // (149.99995 and 999.9998 in float), which the text takes for the whole number.
+    { "EQFrequency1", "Freq1", kContinuous, "20 Hz", "20000 Hz", "150 Hz" },
     { "EQGain1", "Gain1", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
-    { "EQFrequency2", "Freq2", kContinuous, "20 Hz", "20000 Hz", "999 Hz" },
+    { "EQFrequency2", "Freq2", kContinuous, "20 Hz", "20000 Hz", "1000 Hz" },
     { "EQGain2", "Gain2", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
     { "EQFrequency3", "Freq3", kContinuous, "20 Hz", "20000 Hz", "3000 Hz" },
     { "EQGain3", "Gain3", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
