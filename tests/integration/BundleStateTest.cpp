@@ -60,4 +60,46 @@ TEST (HostState, RestoringTheStateInAnotherInstanceGivesTheSameValuesAndChunk)
     EXPECT_EQ (componentChunk (restored), componentChunk (original));
 }
 
+// A host may set a switch or a choice between its steps; the plug-in snaps it
+// to a step, but the host holds the value it set. After a restore the host
+// must read the restored step, even where the plug-in's step did not change.
+struct BetweenStepsCase
+{
+    const char* id;
+    float restored; // the value in the saved state
+    float hostValue; // set between the steps after saving
+};
+
+class HostStateBetweenSteps : public testing::TestWithParam<BetweenStepsCase> {};
+
+TEST_P (HostStateBetweenSteps, TheHostReadsTheRestoredStep)
+{
+    const auto& c = GetParam();
+    HostedPlugin plugin (48000.0, 256);
+    ASSERT_TRUE (plugin.isLoaded());
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+
+    auto* parameter = plugin.parameterWithVst3Id (halcyra::test::vst3IdFor (c.id));
+    ASSERT_NE (parameter, nullptr);
+
+    parameter->setValueNotifyingHost (c.restored);
+    plugin.process (block);
+    const auto saved = plugin.getState();
+
+    parameter->setValueNotifyingHost (c.hostValue);
+    plugin.process (block);
+    ASSERT_FLOAT_EQ (parameter->getValue(), c.hostValue);
+
+    plugin.setState (saved);
+    EXPECT_EQ (parameter->getValue(), c.restored);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostState, HostStateBetweenSteps, testing::Values (
+    BetweenStepsCase { "NuvraFXPreReverb", 0.0f, 0.112f },
+    BetweenStepsCase { "NuvraFXPreReverb", 1.0f, 0.6f },
+    BetweenStepsCase { "NuvraFilterPreReverb", 0.0f, 0.4f },
+    BetweenStepsCase { "GlobalMixLock", 0.0f, 0.3f },
+    BetweenStepsCase { "GlobalUISize", 0.5f, 0.6f }));
+
 } // namespace
