@@ -36,6 +36,9 @@ void Nuvra_ComboBoxLAF::positionComboBoxText (juce::ComboBox& box, juce::Label& 
     label.setJustificationType (box.getJustificationType());
     label.setColour (juce::Label::textColourId, box.findColour (juce::ComboBox::textColourId));
     label.setFont (getComboBoxFont (box));
+    // A name too long for the box ends with an ellipsis rather than being
+    // squeezed sideways first.
+    label.setMinimumHorizontalScale (1.0f);
 }
 
 } // namespace nuvra

@@ -39,6 +39,10 @@ namespace
                  toRectangle (geometry::kPreviousButtonBounds), toRectangle (geometry::kNextButtonBounds) };
     }
 
+    // The geometry is plain C++ for the art generator, so it counts the modes
+    // again for the accents and the per-mode images.
+    static_assert (geometry::kModeCount == halcyra::kNumReverbModes, "one accent and one image set per mode");
+
     /** Every knob shows a strip drawn by the art generator from the same
         numbers. */
     constexpr halcyra::FilmStripKnob kKnobStrip { geometry::kFramesPerStrip, geometry::kRotaryStartAngle,

@@ -32,6 +32,7 @@
 #include "PluginProcessor.h"
 #include "ScopedNoDisplay.h"
 #include "TemporaryUserFolders.h"
+#include "NuvraImpulses.h"
 #include "NuvraParameters.h"
 #include "common/CoreConstants.h"
 
@@ -54,7 +55,7 @@ namespace
 {
 
 constexpr int kLarge = 2;
-constexpr int kModeCount = 23;
+constexpr int kModeCount = halcyra::kNumReverbModes;
 constexpr int kFirstMode = 22; // "Spring 2"
 constexpr int kReopenCount = 10;
 constexpr int kRecentRounds = 15;

@@ -16,6 +16,29 @@ namespace
             ids.add (parameter->getParameterID());
         return ids;
     }
+
+    /** A host may hold a switch or a choice between its steps (0.112 for a
+        switch), which the tree keeps as the nearest step. Restoring that
+        same step then changes nothing in the tree, and the host, never
+        told, keeps its own value. Each such parameter is set to its restored
+        step here, which tells the host. Continuous parameters are left alone:
+        their proportion may differ from the restored value's by a rounding,
+        and setting it would be an edit the state does not hold. */
+    void settleSteppedParameters (juce::AudioProcessorValueTreeState& tree,
+                                  const juce::StringArray& ids,
+                                  const juce::StringArray& kept)
+    {
+        for (const auto& id : ids)
+        {
+            auto* parameter = tree.getParameter (id);
+            if (parameter == nullptr || kept.contains (id) || parameter->getNormalisableRange().interval <= 0.0f)
+                continue;
+
+            const auto restored = parameter->convertTo0to1 (tree.getRawParameterValue (id)->load());
+            if (parameter->getValue() != restored)
+                parameter->setValueNotifyingHost (restored);
+        }
+    }
 } // namespace
 
 PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& factory)
@@ -201,6 +224,7 @@ void PluginCore::handlePresetLoad (juce::XmlElement* root, bool isHostState)
         auto state = juce::ValueTree::fromXml (*payload);
         LoadedStateCompletion::complete (state, *parameters, parameterIds, kept);
         parameters->replaceState (state);
+        settleSteppedParameters (*parameters, parameterIds, kept);
     }
 
     if (isHostState)

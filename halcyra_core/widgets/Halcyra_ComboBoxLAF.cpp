@@ -59,6 +59,9 @@ void Halcyra_ComboBoxLAF::positionComboBoxText (juce::ComboBox& box, juce::Label
     label.setJustificationType (juce::Justification::centredLeft);
     label.setColour (juce::Label::textColourId, box.findColour (juce::ComboBox::textColourId));
     label.setFont (getComboBoxFont (box));
+    // A name too long for the box ends with an ellipsis rather than being
+    // squeezed sideways first.
+    label.setMinimumHorizontalScale (1.0f);
 }
 
 } // namespace halcyra

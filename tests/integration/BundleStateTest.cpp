@@ -2,9 +2,12 @@
 
 #include "support/HostedPlugin.h"
 #include "common/CoreConstants.h"
+#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
+using halcyra::NuvraParameter;
+using halcyra::parameterIdOf;
 using halcyra::test::HostedPlugin;
 
 namespace
@@ -60,5 +63,47 @@ TEST (HostState, RestoringTheStateInAnotherInstanceGivesTheSameValuesAndChunk)
 
     EXPECT_EQ (componentChunk (restored), componentChunk (original));
 }
+
+// A host may set a switch or a choice between its steps; the plug-in snaps it
+// to a step, but the host holds the value it set. After a restore the host
+// must read the restored step, even where the plug-in's step did not change.
+struct BetweenStepsCase
+{
+    juce::String (*id)(); // read when the test runs, after every static ID exists
+    float restored; // the value in the saved state
+    float hostValue; // set between the steps after saving
+};
+
+class HostStateBetweenSteps : public testing::TestWithParam<BetweenStepsCase> {};
+
+TEST_P (HostStateBetweenSteps, TheHostReadsTheRestoredStep)
+{
+    const auto& c = GetParam();
+    HostedPlugin plugin (48000.0, 256);
+    ASSERT_TRUE (plugin.isLoaded());
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+
+    auto* parameter = plugin.parameterWithVst3Id (halcyra::test::vst3IdFor (c.id()));
+    ASSERT_NE (parameter, nullptr);
+
+    parameter->setValueNotifyingHost (c.restored);
+    plugin.process (block);
+    const auto saved = plugin.getState();
+
+    parameter->setValueNotifyingHost (c.hostValue);
+    plugin.process (block);
+    ASSERT_FLOAT_EQ (parameter->getValue(), c.hostValue);
+
+    plugin.setState (saved);
+    EXPECT_EQ (parameter->getValue(), c.restored);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostState, HostStateBetweenSteps, testing::Values (
+    BetweenStepsCase { [] { return parameterIdOf (NuvraParameter::fxPreReverb); }, 0.0f, 0.112f },
+    BetweenStepsCase { [] { return parameterIdOf (NuvraParameter::fxPreReverb); }, 1.0f, 0.6f },
+    BetweenStepsCase { [] { return parameterIdOf (NuvraParameter::filterPreReverb); }, 0.0f, 0.4f },
+    BetweenStepsCase { [] { return halcyra::kParameter_GlobalMixLock; }, 0.0f, 0.3f },
+    BetweenStepsCase { [] { return halcyra::kParameter_GlobalUISize; }, 0.5f, 0.6f }));
 
 } // namespace

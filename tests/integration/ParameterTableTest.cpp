@@ -56,10 +56,10 @@ const ParameterRow parameterTable[] = {
     { parameterIdOf (NuvraParameter::filterPreReverb), "FilterPreReverb", 2, "Off", "On", "Off" },
 
     // The default's normalised value maps back to a hair below 150 and 1000 Hz
-    // (149.99995 and 999.9998 in float), and the Hz text truncates.
-    { parameterIdOf (NuvraParameter::eqFrequency1), "Freq1", kContinuous, "20 Hz", "20000 Hz", "149 Hz" },
+    // (149.99995 and 999.9998 in float), which the text takes for the whole number.
+    { parameterIdOf (NuvraParameter::eqFrequency1), "Freq1", kContinuous, "20 Hz", "20000 Hz", "150 Hz" },
     { parameterIdOf (NuvraParameter::eqGain1), "Gain1", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
-    { parameterIdOf (NuvraParameter::eqFrequency2), "Freq2", kContinuous, "20 Hz", "20000 Hz", "999 Hz" },
+    { parameterIdOf (NuvraParameter::eqFrequency2), "Freq2", kContinuous, "20 Hz", "20000 Hz", "1000 Hz" },
     { parameterIdOf (NuvraParameter::eqGain2), "Gain2", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },
     { parameterIdOf (NuvraParameter::eqFrequency3), "Freq3", kContinuous, "20 Hz", "20000 Hz", "3000 Hz" },
     { parameterIdOf (NuvraParameter::eqGain3), "Gain3", kContinuous, "-10.0 dB", "10.0 dB", "0.0 dB" },

@@ -110,9 +110,10 @@ TEST_P (ModuleParameterTest, ParameterHasItsIdNameRangeDefaultAndTexts)
 }
 
 // Texts of values through the parameter's normalised round trip, as a host
-// asks for them. The mapping round trip is only float-exact, so a value of
-// exactly 150 comes back a hair below and reads "149 Hz"; 150.5 reads "150 Hz".
-const std::vector<std::pair<float, const char*>> frequencyTexts { { 150.5f, "150 Hz" }, { 20000.0f, "20000 Hz" } };
+// asks for them. The mapping round trip is only float-exact: exactly 150 comes
+// back a hair below and still reads "150 Hz"; 150.5 reads "150 Hz".
+const std::vector<std::pair<float, const char*>> frequencyTexts { { 150.0f, "150 Hz" }, { 150.5f, "150 Hz" },
+                                                                  { 20000.0f, "20000 Hz" } };
 const std::vector<std::pair<float, const char*>> gainTexts { { -10.0f, "-10.0 dB" }, { 0.0f, "0.0 dB" }, { -0.04f, "-0.0 dB" } };
 const std::vector<std::pair<float, const char*>> amountTexts { { 1.0f, "100 %" }, { 0.0f, "0 %" } };
 

@@ -86,7 +86,109 @@ INSTANTIATE_TEST_SUITE_P (Texts, TextTest, testing::Values (
     TextCase { NormalisedPercent, 1.0f, "100 %" },
     TextCase { Semitones, 0.7f, "0 semi" },
     TextCase { Semitones, 1.0f, "+1 semi" },
-    TextCase { Semitones, -12.9f, "-12 semi" }));
+    TextCase { Semitones, -12.9f, "-12 semi" },
+    // Values a float's rounding away from a whole number show that number;
+    // real fractions still truncate.
+    TextCase { Plain, 2.9999998f, "3" },
+    TextCase { Plain, 0.999f, "0" },
+    TextCase { Plain, -2.9999998f, "-3" },
+    TextCase { Ms, 29.999998f, "30 ms" },
+    TextCase { Ms, 0.999f, "0 ms" },
+    TextCase { Hz, 149.99995f, "150 Hz" },
+    TextCase { Hz, 999.9998f, "1000 Hz" },
+    TextCase { Hz, 11999.999f, "12000 Hz" },
+    TextCase { Hz, 9.9999995f, "10 Hz" },
+    TextCase { Hz, 149.99f, "149 Hz" },
+    TextCase { Hz, 21999.9f, "21999 Hz" },
+    TextCase { Percent, 49.999996f, "50 %" },
+    TextCase { NormalisedPercent, 0.28999996f, "29 %" },
+    TextCase { NormalisedPercent, -0.0099999905f, "-1 %" },
+    TextCase { NormalisedPercent, 0.2899f, "28 %" },
+    TextCase { Semitones, 4.9999995f, "+5 semi" },
+    TextCase { Semitones, -4.9999995f, "-5 semi" },
+    // Decibels and seconds round to their decimals anyway.
+    TextCase { Decibel, -2.9999998f, "-3.0 dB" },
+    TextCase { Seconds, 1.9999999f, "2.0 s" }));
+
+struct RoundTripCase
+{
+    juce::Range<float> range;
+    ParameterMapping mapping;
+    ParameterUnit unit;
+    float value;
+    const char* expected;
+};
+
+class RoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+
+// A value set in plain units reaches the parameter through its normalised
+// proportion, and its text through the proportion again, as a host or the
+// editor's value box asks for it.
+TEST_P (RoundTripTest, ShowsTheValueSet)
+{
+    const auto& c = GetParam();
+    auto parameter = createContinuousParameter ("Id", "Id", c.range, c.range.getStart(), c.mapping, c.unit);
+    *parameter = c.value;
+    EXPECT_EQ (parameter->getCurrentValueAsText().toStdString(), c.expected);
+
+    auto byDefault = createContinuousParameter ("Id", "Id", c.range, c.value, c.mapping, c.unit);
+    EXPECT_EQ (byDefault->getCurrentValueAsText().toStdString(), c.expected) << "as the default";
+}
+
+// The product's ranges: the EQ's frequencies with their defaults, the reverb's
+// filters as "Clean Hall" sets them, its predelay, damping and pitch.
+INSTANTIATE_TEST_SUITE_P (ProductRanges, RoundTripTest, testing::Values (
+    RoundTripCase { { 20.0f, 20000.0f }, SynthFilter, Hz, 150.0f, "150 Hz" },
+    RoundTripCase { { 20.0f, 20000.0f }, SynthFilter, Hz, 1000.0f, "1000 Hz" },
+    RoundTripCase { { 20.0f, 20000.0f }, SynthFilter, Hz, 3000.0f, "3000 Hz" },
+    RoundTripCase { { 20.0f, 20000.0f }, SynthFilter, Hz, 836.0f, "836 Hz" },
+    RoundTripCase { { 10.0f, 22000.0f }, SynthFilter, Hz, 120.0f, "120 Hz" },
+    RoundTripCase { { 10.0f, 22000.0f }, SynthFilter, Hz, 12000.0f, "12000 Hz" },
+    RoundTripCase { { 10.0f, 22000.0f }, SynthFilter, Hz, 960.0f, "960 Hz" },
+    RoundTripCase { { 10.0f, 22000.0f }, SynthFilter, Hz, 10.9f, "10 Hz" },
+    RoundTripCase { { 0.0f, 250.0f }, Linear, Ms, 127.0f, "127 ms" },
+    RoundTripCase { { -1.0f, 1.0f }, Linear, NormalisedPercent, -0.01f, "-1 %" },
+    RoundTripCase { { -1.0f, 1.0f }, Linear, NormalisedPercent, 0.29f, "29 %" },
+    RoundTripCase { { 0.0f, 1.0f }, Linear, NormalisedPercent, 0.29f, "29 %" },
+    RoundTripCase { { 0.0f, 1.0f }, Linear, NormalisedPercent, 0.999f, "99 %" },
+    RoundTripCase { { -12.0f, 12.0f }, Linear, Semitones, 5.0f, "+5 semi" }));
+
+TEST (ParameterFactory, EveryWholeValueOfTheProductsRangesReadsBackWhole)
+{
+    const struct
+    {
+        juce::Range<float> range;
+        ParameterMapping mapping;
+        ParameterUnit unit;
+        float step; // the plain value of one unit of the text
+        const char* suffix;
+    } ranges[] = {
+        { { 20.0f, 20000.0f }, SynthFilter, Hz, 1.0f, " Hz" },
+        { { 10.0f, 22000.0f }, SynthFilter, Hz, 1.0f, " Hz" },
+        { { 0.0f, 250.0f }, Linear, Ms, 1.0f, " ms" },
+        { { -12.0f, 12.0f }, Linear, Semitones, 1.0f, " semi" },
+        { { -1.0f, 1.0f }, Linear, NormalisedPercent, 0.01f, " %" },
+        { { 0.0f, 1.0f }, Linear, NormalisedPercent, 0.01f, " %" },
+    };
+
+    for (const auto& c : ranges)
+    {
+        SCOPED_TRACE (juce::String (c.range.getStart()) + ".." + juce::String (c.range.getEnd()) + c.suffix);
+        auto parameter = createContinuousParameter ("Id", "Id", c.range, c.range.getStart(), c.mapping, c.unit);
+        int wrong = 0;
+
+        for (int whole = juce::roundToInt (c.range.getStart() / c.step); whole <= juce::roundToInt (c.range.getEnd() / c.step); ++whole)
+        {
+            *parameter = (float) whole * c.step;
+            const auto expected = (c.unit == Semitones && whole > 0 ? "+" : "") + juce::String (whole) + c.suffix;
+            const auto text = parameter->getCurrentValueAsText();
+            if (text != expected && ++wrong <= 3)
+                ADD_FAILURE() << text << " for " << expected;
+        }
+
+        EXPECT_EQ (wrong, 0);
+    }
+}
 
 TEST (ParameterFactory, UnitSelectsTheParametersText)
 {

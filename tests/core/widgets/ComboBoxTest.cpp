@@ -1,6 +1,6 @@
 // The combo box and its look: drawn as an image alone once given images
 // (unscaled, from the top-left), otherwise as an outline, an arrow and the
-// text label; and the preset label.
+// text label, a text too long cut with an ellipsis; and the preset label.
 
 #include "ParameterFixture.h"
 #include "Snapshots.h"
@@ -124,6 +124,19 @@ TEST_F (ComboBox, ShowsTheSelectedTextWithoutImages)
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "Alpha");
     EXPECT_EQ (label->findColour (juce::Label::textColourId), Colours::text);
+    box.setLookAndFeel (nullptr);
+}
+
+TEST_F (ComboBox, ATextTooLongEndsWithAnEllipsisAtTheFontsWidth)
+{
+    Halcyra_ComboBoxLAF look;
+    box.setLookAndFeel (&look);
+    // One line high: in a 30 px box the 13 px text takes two lines before it is cut.
+    box.setSize (235, 20);
+
+    EXPECT_TRUE (isCutWithEllipsis (box, "Cathedral Of Winter Light Over The Frozen Harbour")); // was squeezed, then cut
+    EXPECT_TRUE (isCutWithEllipsis (box, "Cathedral Of Winter Light Over The Harbour And"));    // was squeezed to fit
+
     box.setLookAndFeel (nullptr);
 }
 

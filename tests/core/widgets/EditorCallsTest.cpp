@@ -79,8 +79,8 @@ TEST (EditorCalls, CompileAndRunOnTheWidgets)
 {
     ParameterFixtureProcessor processor;
     EditorLikeView view (processor.getTree());
-    juce::Image bigStrip (juce::Image::ARGB, 193, 91 * 193, true);
-    juce::Image strip (juce::Image::ARGB, 130, 91 * 130, true);
+    juce::Image bigStrip (juce::Image::ARGB, 193, kProductStripFrames * 193, true);
+    juce::Image strip (juce::Image::ARGB, 130, kProductStripFrames * 130, true);
     juce::Image offImage (juce::Image::ARGB, 44, 45, true);
     juce::Image onImage (juce::Image::ARGB, 44, 45, true);
 
@@ -99,7 +99,7 @@ TEST (EditorCalls, CompileAndRunOnTheWidgets)
     toggleLook.offImage = offImage;
     toggleLook.onImage = onImage;
     Halcyra_SliderLAF knobLook;
-    knobLook.numFrames = 91;
+    knobLook.numFrames = kProductStripFrames;
     knobLook.filmStrip = strip;
 }
 

@@ -546,10 +546,10 @@ TEST_F (PresetToolbar, LayoutAndColours)
     build();
     toolbar->setBounds (0, 0, 1204, 80);
 
-    EXPECT_EQ (toolbar->fileMenuBox.getBounds(), juce::Rectangle<int> (871, 26, 25, 25));
-    EXPECT_EQ (toolbar->presetMenuBox.getBounds(), juce::Rectangle<int> (921, 28, 235, 30));
-    EXPECT_EQ (toolbar->previousButton.getBounds(), juce::Rectangle<int> (1159, 29, 25, 25));
-    EXPECT_EQ (toolbar->nextButton.getBounds(), juce::Rectangle<int> (1159, 49, 25, 25));
+    EXPECT_EQ (toolbar->fileMenuBox.getBounds(), kProductToolbarLayout.fileMenu);
+    EXPECT_EQ (toolbar->presetMenuBox.getBounds(), kProductToolbarLayout.presetMenu);
+    EXPECT_EQ (toolbar->previousButton.getBounds(), kProductToolbarLayout.previousButton);
+    EXPECT_EQ (toolbar->nextButton.getBounds(), kProductToolbarLayout.nextButton);
 
     const juce::Colour editorText (PresetManagerToolbar::defaultTextColour);
     EXPECT_EQ (toolbar->fileMenuBox.findColour (juce::ComboBox::textColourId), editorText);

@@ -133,7 +133,7 @@ TEST_F (KnobComposite, DrawsTheFrameOfItsProportionTruncated)
         setParameter ("linear", c.normalised);
 
         const auto proportion = (float) knob.slider.valueToProportionOfLength (knob.slider.getValue());
-        const auto expected = (int) ((float) (91 - 1) * proportion);
+        const auto expected = (int) ((float) (kProductStripFrames - 1) * proportion);
 
         if (c.frame >= 0)
             EXPECT_EQ (expected, c.frame);
@@ -153,12 +153,12 @@ TEST_F (KnobComposite, SizesAndPlacesItselfFromTheStrip)
     };
 
     const Case cases[] = {
-        { "big strip, below", 193, 91 * 193, 0, 0, 0, { 20, 20, 193, 223 }, { 0, 0, 193, 193 }, { 0, 193, 193, 30 } },
-        { "big strip, above", 193, 91 * 193, 0, 1, 0, { 20, 20, 193, 223 }, { 0, 30, 193, 193 }, { 0, 0, 193, 30 } },
-        { "padding 10", 55, 91 * 55, 10, 0, 0, { 20, 20, 75, 85 }, { 10, 0, 55, 55 }, { 0, 55, 75, 30 } },
-        { "height not a multiple of 91", 40, 91 * 40 + 90, 0, 0, 0, { 20, 20, 40, 70 }, { 0, 0, 40, 40 }, { 0, 40, 40, 30 } },
-        { "offset -9", 193, 91 * 193, 0, 0, -9, { 20, 20, 193, 223 }, { 0, 0, 193, 193 }, { 0, 184, 193, 30 } },
-        { "offset unused above", 193, 91 * 193, 0, 1, -9, { 20, 20, 193, 223 }, { 0, 30, 193, 193 }, { 0, 0, 193, 30 } },
+        { "big strip, below", 193, kProductStripFrames * 193, 0, 0, 0, { 20, 20, 193, 223 }, { 0, 0, 193, 193 }, { 0, 193, 193, 30 } },
+        { "big strip, above", 193, kProductStripFrames * 193, 0, 1, 0, { 20, 20, 193, 223 }, { 0, 30, 193, 193 }, { 0, 0, 193, 30 } },
+        { "padding 10", 55, kProductStripFrames * 55, 10, 0, 0, { 20, 20, 75, 85 }, { 10, 0, 55, 55 }, { 0, 55, 75, 30 } },
+        { "height not a multiple of the frame count", 40, kProductStripFrames * 40 + 90, 0, 0, 0, { 20, 20, 40, 70 }, { 0, 0, 40, 40 }, { 0, 40, 40, 30 } },
+        { "offset -9", 193, kProductStripFrames * 193, 0, 0, -9, { 20, 20, 193, 223 }, { 0, 0, 193, 193 }, { 0, 184, 193, 30 } },
+        { "offset unused above", 193, kProductStripFrames * 193, 0, 1, -9, { 20, 20, 193, 223 }, { 0, 30, 193, 193 }, { 0, 0, 193, 30 } },
         { "null image", 0, 0, 7, 0, 0, { 20, 20, 14, 30 }, { 7, 0, 0, 0 }, { 0, 0, 14, 30 } },
     };
 
@@ -170,9 +170,9 @@ TEST_F (KnobComposite, SizesAndPlacesItselfFromTheStrip)
         composite.setLabelPosition (c.position);
         composite.setLabelOffset (c.offset);
 
-        const auto image = c.stripWidth > 0 ? makeFilmStrip (c.stripWidth, c.stripHeight / 91) : juce::Image();
+        const auto image = c.stripWidth > 0 ? makeFilmStrip (c.stripWidth, c.stripHeight / kProductStripFrames) : juce::Image();
         juce::Image odd = image;
-        if (c.stripHeight % 91 != 0) // a strip with leftover rows at the foot
+        if (c.stripHeight % kProductStripFrames != 0) // a strip with leftover rows at the foot
             odd = juce::Image (juce::Image::ARGB, c.stripWidth, c.stripHeight, true);
 
         composite.setImage (odd, c.padding, true, 3);

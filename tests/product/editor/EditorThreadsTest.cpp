@@ -162,6 +162,17 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
     EditorSession session;
     primeMode (session);
 
+    // JUCE's message loop runs every queued message before it looks at the
+    // clock again, and a change every 200 us keeps a re-skin and a repaint
+    // queued for as long as the changes go on: a pump would end only by
+    // chance. So the changes go on while each step runs and hold once the
+    // step's pump is due to end, and the pump ends with the last repaint.
+    std::atomic<double> changesUntilMs { 0.0 };
+    const auto allowChangesFor = [&changesUntilMs] (double milliseconds)
+    {
+        changesUntilMs = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    };
+
     std::atomic<bool> running { true };
     std::atomic<int> changes { 0 };
     std::thread automation ([&]
@@ -172,16 +183,25 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
 
         for (int i = 0; running.load(); i = (i + 1) % 2)
         {
-            setRawValue (session.tree(), kMode, modes[i]);
-            changes.fetch_add (1);
+            if (juce::Time::getMillisecondCounterHiRes() < changesUntilMs.load())
+            {
+                setRawValue (session.tree(), kMode, modes[i]);
+                changes.fetch_add (1);
+            }
+
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
     for (int i = 0; i < 20; ++i)
     {
+        allowChangesFor (20.0);
         openOnDesktop (session);
         halcyra::test::pump (20);
+
+        // The window closes with a hand-over on its way.
+        allowChangesFor (2.0);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
         session.close();
         halcyra::test::pump (5);
     }

@@ -1,11 +1,13 @@
-// The header: the title texts, the settings menu's items and choices, and
-// what reaches the host and the settings when a size is chosen.
+// The header: the title texts, the settings menu's items and choices, what
+// reaches the host and the settings when a size is chosen, and how the preset
+// box shows a name too long for it.
 
 #include "FakePlatformActions.h"
 #include "HostTrafficRecorder.h"
 #include "Nuvra_Editor.h"
 #include "Nuvra_Fonts.h"
 #include "Pump.h"
+#include "Snapshots.h"
 #include "editor/EditorSession.h"
 #include "editor/FakePluginCore.h"
 #include "common/CoreConstants.h"
@@ -227,4 +229,25 @@ TEST_F (HeaderTest, HeaderControlsCarryNoTooltip)
                                                                           &view.titleLabel, &view.subtitleLabel })
         if (auto* client = dynamic_cast<juce::TooltipClient*> (c))
             EXPECT_TRUE (client->getTooltip().isEmpty()) << c->getName();
+}
+
+// A name too long for the preset box is cut and ends with an ellipsis, its
+// letters at the font's own width.
+TEST_F (HeaderTest, ALongPresetNameIsCutWithAnEllipsisNotSqueezed)
+{
+    Nuvra_Editor view { core };
+    view.setBounds (0, 0, 1204, 790);
+    auto& box = view.presetToolbar.presetMenu;
+
+    const juce::String names[] = {
+        "Cathedral Of Winter Light Glow",                   // a little too long: was squeezed to fit
+        "Cathedral Of Winter Light Over The Frozen Harbour" // far too long: was squeezed, then cut
+    };
+
+    for (const auto& name : names)
+    {
+        EXPECT_TRUE (halcyra::test::isCutWithEllipsis (box, name)) << name;
+        halcyra::test::writeSnapshot (view.createComponentSnapshot (box.getBounds().expanded (10), true, 1.0f),
+                                      "preset-box-" + name);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Nuvra_EditorGeometry.h"
 #include "widgets/FilmStripKnob.h"
 #include "widgets/presets/PresetToolbarLayout.h"
 
@@ -8,14 +9,23 @@
 namespace halcyra::test
 {
 
-// What the product's editor gives the core's widgets, restated for the
-// widget tests, which do not see the product: its knobs' film strips and
-// its preset toolbar, spread over a 1204 x 80 strip.
+// What the product's editor gives the core's widgets, read from the
+// product's geometry (plain C++, no product code): its knobs' film strips
+// and its preset toolbar, spread over the header strip.
 
-inline constexpr FilmStripKnob kProductKnobStrip { 91, 1.06f * juce::MathConstants<float>::pi,
-                                                   2.94f * juce::MathConstants<float>::pi };
+inline constexpr FilmStripKnob kProductKnobStrip { nuvra::geometry::kFramesPerStrip, nuvra::geometry::kRotaryStartAngle,
+                                                   nuvra::geometry::kRotaryEndAngle };
 
-inline const PresetToolbarLayout kProductToolbarLayout { { 871, 26, 25, 25 }, { 921, 28, 235, 30 },
-                                                         { 1159, 29, 25, 25 }, { 1159, 49, 25, 25 } };
+inline constexpr int kProductStripFrames = nuvra::geometry::kFramesPerStrip;
+
+inline juce::Rectangle<int> toRectangle (nuvra::geometry::Rect r)
+{
+    return { r.x, r.y, r.width, r.height };
+}
+
+inline const PresetToolbarLayout kProductToolbarLayout { toRectangle (nuvra::geometry::kFileMenuBounds),
+                                                         toRectangle (nuvra::geometry::kPresetMenuBounds),
+                                                         toRectangle (nuvra::geometry::kPreviousButtonBounds),
+                                                         toRectangle (nuvra::geometry::kNextButtonBounds) };
 
 } // namespace halcyra::test

@@ -1,7 +1,28 @@
 #include "Snapshots.h"
 
+#include <optional>
+
 namespace halcyra::test
 {
+
+namespace
+{
+    /** The first pixel, row by row, where two images of one size differ. */
+    std::optional<juce::Point<int>> firstDifference (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return juce::Point<int> (x, y);
+
+        return std::nullopt;
+    }
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        return a.getBounds() == b.getBounds() && ! firstDifference (a, b);
+    }
+} // namespace
 
 juce::Image snapshot (juce::Component& component)
 {
@@ -39,12 +60,47 @@ testing::AssertionResult imagesMatch (const juce::Image& actual, const juce::Ima
     if (actual.getBounds() != expected.getBounds())
         return fail ("sizes differ");
 
-    for (int y = 0; y < actual.getHeight(); ++y)
-        for (int x = 0; x < actual.getWidth(); ++x)
-            if (actual.getPixelAt (x, y) != expected.getPixelAt (x, y))
-                return fail ("first difference at (" + juce::String (x) + ", " + juce::String (y) + ")");
+    if (const auto at = firstDifference (actual, expected))
+        return fail ("first difference at (" + juce::String (at->x) + ", " + juce::String (at->y) + ")");
 
     return testing::AssertionSuccess();
+}
+
+testing::AssertionResult isCutWithEllipsis (juce::ComboBox& box, const juce::String& text)
+{
+    auto drawn = [&box] (const juce::String& shown)
+    {
+        box.setText (shown, juce::dontSendNotification);
+        return snapshot (box);
+    };
+
+    const auto blank = drawn ({});
+    const auto word = drawn (text.upToFirstOccurrenceOf (" ", false, false));
+    const auto whole = drawn (text);
+
+    // The word alone reaches as far as its last column that differs from the
+    // box without text.
+    int wordEnd = 0;
+    for (int y = 0; y < word.getHeight(); ++y)
+        for (int x = wordEnd; x < word.getWidth(); ++x)
+            if (word.getPixelAt (x, y) != blank.getPixelAt (x, y))
+                wordEnd = x + 1;
+
+    const juce::Rectangle<int> wordArea (0, 0, wordEnd, word.getHeight());
+    if (wordEnd == 0 || ! samePixels (whole.getClippedImage (wordArea), word.getClippedImage (wordArea)))
+        return testing::AssertionFailure() << "the first word is not drawn as it is alone";
+
+    for (int kept = text.length() - 1; kept > 0; --kept)
+    {
+        if (samePixels (whole, drawn (text.substring (0, kept) + "...")))
+        {
+            box.setText (text, juce::dontSendNotification);
+            return testing::AssertionSuccess() << "drawn as \"" << text.substring (0, kept) << "...\"";
+        }
+    }
+
+    box.setText (text, juce::dontSendNotification);
+    return testing::AssertionFailure() << "no start of the text followed by \"...\" draws as the text does";
 }
 
 juce::Image makeFilmStrip (int width, int frameHeight, int frames)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProductLikeWidgets.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,11 +19,17 @@ bool isDrawn (const juce::Image&, int x, int y, int alphaThreshold = 0);
     PNG files named after the test into the build tree's snapshot folder. */
 testing::AssertionResult imagesMatch (const juce::Image& actual, const juce::Image& expected, const juce::String& name);
 
+/** Whether a left-justified combo box shows a text too long for it cut with
+    an ellipsis at the font's own width: the text's first word draws as that
+    word alone does, and the whole draws exactly as a start of the text
+    followed by "..." does. Leaves the box showing the text. */
+testing::AssertionResult isCutWithEllipsis (juce::ComboBox&, const juce::String& text);
+
 /** Writes an image as <snapshot folder>/<name>.png; returns the file. */
 juce::File writeSnapshot (const juce::Image&, const juce::String& name);
 
 /** A vertical film strip of frames, each filled with red = its index. */
-juce::Image makeFilmStrip (int width, int frameHeight, int frames = 91);
+juce::Image makeFilmStrip (int width, int frameHeight, int frames = kProductStripFrames);
 
 /** An image of one colour, as a state image. */
 juce::Image makeSolidImage (int width, int height, juce::Colour);
