@@ -99,8 +99,10 @@ TEST (EditorThreads, ChangesFromAnotherThreadArriveOnceWithTheLastMode)
 
     EXPECT_EQ (view.getModeReactionCount(), 0);
 
-    halcyra::test::pumpUntil ([&view] { return view.getModeReactionCount() > 0; });
-    halcyra::test::pump (50);
+    // The thread has ended, so its one hand-over is queued: once the queue
+    // is empty, no second reaction can follow.
+    ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return view.getModeReactionCount() > 0; }));
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     EXPECT_EQ (view.getModeReactionCount(), 1);
     EXPECT_EQ (view.getLastReactedMode(), 16);
@@ -116,13 +118,13 @@ TEST (EditorThreads, ClosingWithAHandOverOnItsWayDeliversNothingLater)
     automation.join();
 
     session.close();
-    halcyra::test::pump (50); // a delivery to the freed view would show under AddressSanitizer
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a delivery to the freed view would show under AddressSanitizer
 
     // Changes after the close reach no view, from either thread.
     setRawValue (session.tree(), kMode, 6.0f);
     std::thread later ([&session] { setRawValue (session.tree(), kMode, 7.0f); });
     later.join();
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     EXPECT_EQ (rawValue (session.tree(), kMode), 7.0f);
 }
@@ -141,7 +143,7 @@ TEST (EditorThreads, ReopeningLeavesExactlyOneRegistration)
 
     auto& view = openOnDesktop (session).getMainView();
     setRawValue (session.tree(), kMode, 12.0f);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a reaction of an earlier registration would be a message
 
     EXPECT_EQ (view.getModeReactionCount(), 1);
 }
