@@ -1,6 +1,7 @@
 #include "WatchedAutomation.h"
 
 #include "support/AudioTestUtilities.h"
+#include "support/CpuWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ bool WatchedAutomation::waitForEnd (int timeoutMs)
 
 void WatchedAutomation::render()
 {
+    processingThreadId = currentThreadId();
     const auto input = noise (2, settings.blockSize, 77);
     juce::AudioBuffer<float> buffer (2, settings.blockSize);
     juce::MidiBuffer midi;
@@ -100,15 +102,31 @@ void WatchedAutomation::render()
 
 void WatchedAutomation::watch()
 {
+    // The block in progress as last seen, and how long the processing thread
+    // had waited for a processor then. That waiting is the machine's load,
+    // not a hang: under a parallel test run it alone can pass the limit, so
+    // the limit leaves it out.
+    double seenStartMs = -1.0;
+    double waitedAtStartMs = 0.0;
+
     while (! finished.load())
     {
         const auto started = blockStartedMs.load();
-        if (started >= 0.0 && nowMs() - started > settings.hangLimitMs)
+        const auto waitedMs = millisecondsWaitedForACpu (processingThreadId.load());
+
+        if (started != seenStartMs)
+        {
+            seenStartMs = started;
+            waitedAtStartMs = waitedMs;
+        }
+
+        if (started >= 0.0 && nowMs() - started - (waitedMs - waitedAtStartMs) > settings.hangLimitMs)
         {
             // The processing thread cannot be stopped, and the message thread
             // may be stuck with it: report and end the process from here.
             ADD_FAILURE() << "processBlock of block " << blocks.load() << " has not returned within "
-                          << settings.hangLimitMs << " ms";
+                          << settings.hangLimitMs << " ms (and " << (waitedMs - waitedAtStartMs)
+                          << " ms waiting for a processor)";
             std::fflush (stdout);
             std::fflush (stderr);
             std::_Exit (EXIT_FAILURE);
