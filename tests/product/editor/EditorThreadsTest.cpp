@@ -163,6 +163,7 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
     primeMode (session);
 
     std::atomic<bool> running { true };
+    std::atomic<bool> holding { false };
     std::atomic<int> changes { 0 };
     std::thread automation ([&]
     {
@@ -172,18 +173,35 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
 
         for (int i = 0; running.load(); i = (i + 1) % 2)
         {
-            setRawValue (session.tree(), kMode, modes[i]);
-            changes.fetch_add (1);
+            if (! holding.load())
+            {
+                setRawValue (session.tree(), kMode, modes[i]);
+                changes.fetch_add (1);
+            }
+
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
+    // JUCE's Linux message loop hands out messages until its queue is empty.
+    // With a change arriving faster than a reaction and a repaint take, one
+    // turn of the loop never ended on an idle machine, and ended only by
+    // chance on a loaded one. So the automation holds while the loop turns
+    // (delivering the change it left pending), and meets every opening and
+    // closing at full speed.
+    const auto turnTheLoop = [&holding] (int milliseconds)
+    {
+        holding = true;
+        halcyra::test::pump (milliseconds);
+        holding = false;
+    };
+
     for (int i = 0; i < 20; ++i)
     {
         openOnDesktop (session);
-        halcyra::test::pump (20);
+        turnTheLoop (20);
         session.close();
-        halcyra::test::pump (5);
+        turnTheLoop (5);
     }
 
     running = false;
