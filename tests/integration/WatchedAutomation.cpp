@@ -102,31 +102,35 @@ void WatchedAutomation::render()
 
 void WatchedAutomation::watch()
 {
-    // The block in progress as last seen, and how long the processing thread
-    // had waited for a processor then. That waiting is the machine's load,
-    // not a hang: under a parallel test run it alone can pass the limit, so
-    // the limit leaves it out.
+    // The block in progress as last seen, and the processing thread's times
+    // then. Time it waited for a processor is the machine's load, not a hang:
+    // under a parallel test run it alone can pass the limit, so the limit
+    // leaves it out. A wait still going on shows only as a thread ready to
+    // run; a block hangs while its thread is blocked, or while it spins.
     double seenStartMs = -1.0;
-    double waitedAtStartMs = 0.0;
+    ThreadTimes atStart;
 
     while (! finished.load())
     {
         const auto started = blockStartedMs.load();
-        const auto waitedMs = millisecondsWaitedForACpu (processingThreadId.load());
+        const auto now = timesOfThread (processingThreadId.load());
 
         if (started != seenStartMs)
         {
             seenStartMs = started;
-            waitedAtStartMs = waitedMs;
+            atStart = now;
         }
 
-        if (started >= 0.0 && nowMs() - started - (waitedMs - waitedAtStartMs) > settings.hangLimitMs)
+        const auto waitedMs = now.waitedMs - atStart.waitedMs;
+        const auto blockedTooLong = ! now.runnable && nowMs() - started - waitedMs > settings.hangLimitMs;
+        const auto spunTooLong = now.onCpuMs - atStart.onCpuMs > settings.hangLimitMs;
+
+        if (started >= 0.0 && (blockedTooLong || spunTooLong))
         {
             // The processing thread cannot be stopped, and the message thread
             // may be stuck with it: report and end the process from here.
             ADD_FAILURE() << "processBlock of block " << blocks.load() << " has not returned within "
-                          << settings.hangLimitMs << " ms (and " << (waitedMs - waitedAtStartMs)
-                          << " ms waiting for a processor)";
+                          << settings.hangLimitMs << " ms (and " << waitedMs << " ms waiting for a processor)";
             std::fflush (stdout);
             std::fflush (stderr);
             std::_Exit (EXIT_FAILURE);

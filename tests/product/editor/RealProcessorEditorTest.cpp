@@ -43,7 +43,7 @@ juce::MemoryBlock stateWithMode (int mode)
 double threadTimeMs()
 {
     return juce::Time::getMillisecondCounterHiRes()
-         - halcyra::test::millisecondsWaitedForACpu (halcyra::test::currentThreadId());
+         - halcyra::test::timesOfThread (halcyra::test::currentThreadId()).waitedMs;
 }
 
 } // namespace

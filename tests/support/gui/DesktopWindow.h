@@ -36,14 +36,18 @@ public:
         decoy.setBounds (0, 0, 10, 10);
         decoy.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         decoy.setVisible (true);
-        decoy.toFront (true);
 
-        const auto decoyFocused = pumpUntil ([&decoy] { return decoy.getPeer()->isFocused(); });
-        toFront (true);
-        const auto focused = pumpUntil ([this] { return juce::Process::isForegroundProcess() && getPeer()->isFocused(); });
+        const auto focused = pumpUntil ([this, &decoy]
+        {
+            if (juce::Process::isForegroundProcess() && getPeer()->isFocused())
+                return true;
+
+            (getPeer()->isFocused() ? decoy : *this).toFront (true);
+            return false;
+        });
 
         decoy.removeFromDesktop();
-        return decoyFocused && focused && pumpUntil ([this] { return getPeer()->isFocused(); });
+        return focused && pumpUntil ([this] { return getPeer()->isFocused(); });
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
