@@ -81,7 +81,7 @@ public:
     juce::Rectangle<int> resizeTo (int width, int height)
     {
         editor->setSize (width, height);
-        pumpMessages (100);
+        pumpMessagesUntilIdle();
         return size();
     }
 

@@ -1,6 +1,7 @@
 #include "WatchedAutomation.h"
 
 #include "support/AudioTestUtilities.h"
+#include "support/CpuWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ bool WatchedAutomation::waitForEnd (int timeoutMs)
 
 void WatchedAutomation::render()
 {
+    processingThreadId = currentThreadId();
     const auto input = noise (2, settings.blockSize, 77);
     juce::AudioBuffer<float> buffer (2, settings.blockSize);
     juce::MidiBuffer midi;
@@ -100,15 +102,35 @@ void WatchedAutomation::render()
 
 void WatchedAutomation::watch()
 {
+    // The block in progress as last seen, and the processing thread's times
+    // then. Time it waited for a processor is the machine's load, not a hang:
+    // under a parallel test run it alone can pass the limit, so the limit
+    // leaves it out. A wait still going on shows only as a thread ready to
+    // run; a block hangs while its thread is blocked, or while it spins.
+    double seenStartMs = -1.0;
+    ThreadTimes atStart;
+
     while (! finished.load())
     {
         const auto started = blockStartedMs.load();
-        if (started >= 0.0 && nowMs() - started > settings.hangLimitMs)
+        const auto now = timesOfThread (processingThreadId.load());
+
+        if (started != seenStartMs)
+        {
+            seenStartMs = started;
+            atStart = now;
+        }
+
+        const auto waitedMs = now.waitedMs - atStart.waitedMs;
+        const auto blockedTooLong = ! now.runnable && nowMs() - started - waitedMs > settings.hangLimitMs;
+        const auto spunTooLong = now.onCpuMs - atStart.onCpuMs > settings.hangLimitMs;
+
+        if (started >= 0.0 && (blockedTooLong || spunTooLong))
         {
             // The processing thread cannot be stopped, and the message thread
             // may be stuck with it: report and end the process from here.
             ADD_FAILURE() << "processBlock of block " << blocks.load() << " has not returned within "
-                          << settings.hangLimitMs << " ms";
+                          << settings.hangLimitMs << " ms (and " << waitedMs << " ms waiting for a processor)";
             std::fflush (stdout);
             std::fflush (stderr);
             std::_Exit (EXIT_FAILURE);

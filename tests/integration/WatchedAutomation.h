@@ -13,9 +13,10 @@ namespace halcyra::test
     before every block, automates the reverb mode (cycling through convolution
     modes) and the impulse decay, as a host's automation does on its audio
     thread. A watchdog thread ends the test process with a failure as soon as
-    one block has not returned within the hang limit: a block that waits for
-    the impulse loader would otherwise hang the test run, or deadlock it with
-    the message thread.
+    one block has not returned within the hang limit, not counting the time
+    the thread waited for a processor: a block that waits for the impulse
+    loader would otherwise hang the test run, or deadlock it with the message
+    thread.
 
     The message thread stays free for the test's own changes while the run
     goes on; poll isRunning() or waitForEnd() there. */
@@ -66,6 +67,7 @@ private:
     const Settings settings;
 
     std::atomic<double> blockStartedMs { -1.0 };
+    std::atomic<long> processingThreadId { 0 };
     std::atomic<juce::int64> blocks { 0 };
     std::atomic<juce::int64> nonFiniteSamples { 0 };
     std::atomic<bool> finished { false };

@@ -39,4 +39,18 @@ inline void pumpMessages (int milliseconds)
     pumpMessagesUntil ([] { return false; }, milliseconds);
 }
 
+/** Handles messages until none waits: what the host and the plug-in have
+    posted, and what that posts in turn, has been delivered. Returns false if
+    the loop found no quiet moment before the time-out. */
+inline bool pumpMessagesUntilIdle (int timeoutMilliseconds = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMilliseconds);
+
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+    return true;
+}
+
 } // namespace halcyra::test

@@ -29,6 +29,9 @@ TEST (DesktopComboBox, APopupStaysOpenWhileTheLoopRuns)
 
     box.showPopup();
     ASSERT_TRUE (pumpUntil ([&box] { return box.isPopupActive() && juce::Component::getCurrentlyModalComponent() != nullptr; }));
+
+    // A fixed time: the popup must still be open after the loop has run a
+    // while, which a slow machine only makes longer.
     pump (300);
 
     EXPECT_TRUE (box.isPopupActive());
@@ -65,6 +68,9 @@ TEST (DesktopTooltipViewer, BlockedClientsBehindAnOpenPopupLeaveTheStripEmpty)
     MouseDriver mouse (window); // positions from the widgets, wherever the window manager put the window
     mouse.move (mouse.centreOf (client));
     mouse.move (mouse.centreOf (client) + juce::Point<int> (5, 5));
+
+    // A fixed time: the strip must stay empty, and a strip that stays empty
+    // passes however late the loop runs.
     pump (100);
     EXPECT_TRUE (viewer.getText().isEmpty());
 

@@ -101,7 +101,8 @@ TEST_F (DesktopPresetToolbar, EscapeAndClosingLeaveTheDefault)
     static_cast<juce::Component*> (alert)->userTriedToCloseWindow();
     EXPECT_TRUE (noModalComponent());
 
-    pump (50);
+    // A call would come with the alert's callback, a message: none waits.
+    EXPECT_TRUE (pumpUntilIdle());
     EXPECT_TRUE (core.fakePresets.calls.isEmpty());
 }
 
@@ -128,7 +129,7 @@ TEST_F (DesktopPresetToolbar, DestroyingTheToolbarClosesItsAlertWithoutACall)
     toolbar.reset();
 
     EXPECT_TRUE (noModalComponent());
-    pump (50);
+    EXPECT_TRUE (pumpUntilIdle()); // a call would come with the alert's callback, a message
     EXPECT_TRUE (core.fakePresets.calls.isEmpty());
 }
 
@@ -169,7 +170,7 @@ TEST_F (DesktopPresetToolbarKeys, AfterAClickOnAMenuArrowKeysDoNothing)
 
         for (auto key : { juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::rightKey, juce::KeyPress::returnKey })
             window.getPeer()->handleKeyPress (juce::KeyPress (key));
-        pump (50);
+        EXPECT_TRUE (pumpUntilIdle()); // what the keys set off
         box->hidePopup();
         noModalComponent();
     }
@@ -193,7 +194,7 @@ TEST_F (DesktopPresetToolbarKeys, NoRebuildUnderAnOpenMenu)
     core.fakePresets.addPreset ("User/0.hlx");
     toolbar->timerCallback();
     core.fakePresets.sendChangeMessage();
-    pump (50);
+    ASSERT_TRUE (pumpUntilIdle()); // the change message is delivered
     EXPECT_EQ (toolbar->getFileMenuTree().itemPaths, before);
     EXPECT_EQ (toolbar->getMenuBuildCount(), builds);
 

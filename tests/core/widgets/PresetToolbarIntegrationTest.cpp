@@ -73,7 +73,7 @@ protected:
     void click (juce::Button& button)
     {
         button.triggerClick();
-        pump (30);
+        EXPECT_TRUE (pumpUntilIdle()); // the click is a message
     }
 
     ProductInfo info = FakePluginCore::makeProductInfo();
@@ -89,7 +89,7 @@ protected:
 TEST_F (PresetToolbarIntegration, StepButtonsFollowTheMenuOrder)
 {
     manager->loadPreset (user ("_x.hlx"));
-    pump (30);
+    ASSERT_TRUE (pumpUntil ([this] { return toolbar->presetMenuBox.getText() == "_x"; }));
     EXPECT_EQ (toolbar->presetMenuBox.getText(), "_x");
 
     click (toolbar->nextButton);
@@ -110,7 +110,7 @@ TEST_F (PresetToolbarIntegration, StepButtonsFollowTheMenuOrder)
 TEST_F (PresetToolbarIntegration, SaveOverwritesAUserPreset)
 {
     manager->loadPreset (user ("b.hlx"));
-    pump (30);
+    ASSERT_TRUE (pumpUntil ([this] { return toolbar->presetMenuBox.getText() == "b"; }));
     listener.value = 9.0f;
 
     toolbar->fileMenuBox.setSelectedId (PresetManagerToolbar::saveItem, juce::sendNotificationSync);
@@ -123,7 +123,7 @@ TEST_F (PresetToolbarIntegration, SaveOnAFactoryPresetSavesACopyIntoUser)
 {
     const auto factory = manager->getFactoryPresetDirectory().getChildFile ("Clean Hall.hlx");
     writePreset (factory, 1.0f);
-    pump (30);
+    ASSERT_TRUE (pumpUntilIdle());
     listener.value = 5.0f;
 
     toolbar->fileMenuBox.setSelectedId (PresetManagerToolbar::saveItem, juce::sendNotificationSync);
@@ -132,7 +132,7 @@ TEST_F (PresetToolbarIntegration, SaveOnAFactoryPresetSavesACopyIntoUser)
     EXPECT_EQ (valueIn (factory), 1.0f) << "nothing written yet";
 
     dialogs.answerFile (user ("Mine"));
-    pump (30);
+    ASSERT_TRUE (pumpUntilIdle());
 
     EXPECT_EQ (valueIn (factory), 1.0f);
     EXPECT_EQ (valueIn (user ("Mine.hlx")), 5.0f);
@@ -149,7 +149,7 @@ TEST_F (PresetToolbarIntegration, SaveOnAFactoryPresetSavesACopyIntoUser)
 TEST_F (PresetToolbarIntegration, TheConfirmedDefaultIsStoredAndUsedByANewManager)
 {
     manager->loadPreset (user ("c.HLX"));
-    pump (30);
+    ASSERT_TRUE (pumpUntilIdle());
 
     toolbar->presetMenuBox.setSelectedId (PresetManagerToolbar::setDefaultItem, juce::sendNotificationSync);
     dialogs.answerConfirm (false);

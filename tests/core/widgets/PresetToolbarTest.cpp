@@ -170,7 +170,7 @@ TEST_F (PresetToolbar, AnUnchangedTreeIsNotRebuiltAChangedOneIs)
 
     toolbar->timerCallback();
     presets.sendChangeMessage();
-    pump (20);
+    ASSERT_TRUE (pumpUntilIdle()); // the change message is delivered
     EXPECT_EQ (toolbar->getMenuBuildCount(), builds);
 
     presets.addPreset ("User/b.hlx");
@@ -180,7 +180,7 @@ TEST_F (PresetToolbar, AnUnchangedTreeIsNotRebuiltAChangedOneIs)
 
     presets.addPreset ("User/c.hlx");
     presets.sendChangeMessage();
-    pump (20);
+    ASSERT_TRUE (pumpUntilIdle());
     EXPECT_EQ (toolbar->getMenuBuildCount(), builds + 2);
 
     // The same list under another current name is a change too.
@@ -258,9 +258,9 @@ TEST_F (PresetToolbar, StepButtons)
     build();
 
     toolbar->previousButton.triggerClick();
-    pump (20);
+    ASSERT_TRUE (pumpUntilIdle()); // the click is a message
     toolbar->nextButton.triggerClick();
-    pump (20);
+    ASSERT_TRUE (pumpUntilIdle());
 
     EXPECT_EQ (presets.calls, juce::StringArray ({ "step previous", "step next" }));
 }
@@ -272,7 +272,7 @@ TEST_F (PresetToolbar, ALoadedPresetShowsAfterItsChangeMessage)
     build();
 
     presets.loadPreset (b);
-    pump (20);
+    ASSERT_TRUE (pumpUntil ([this] { return toolbar->presetMenuBox.getText() == "b"; }));
 
     EXPECT_EQ (toolbar->presetMenuBox.getText(), "b");
     EXPECT_EQ (toolbar->presetMenuBox.getSelectedId(), idOf (b));
@@ -492,11 +492,11 @@ TEST_F (PresetToolbar, AChoiceOnItsWayIsNotRenumberedByATick)
     toolbar->timerCallback();
     EXPECT_EQ (toolbar->getMenuBuildCount(), builds);
 
-    pump (20);
+    ASSERT_TRUE (pumpUntil ([this] { return ! presets.calls.isEmpty(); }));
     EXPECT_EQ (presets.calls, juce::StringArray ("load " + b.getFullPathName()));
 
     // The skipped rebuild runs right after the choice was handled.
-    pump (20);
+    ASSERT_TRUE (pumpUntilIdle());
     EXPECT_NE (idOf (user ("0.hlx")), 0);
     EXPECT_EQ (toolbar->presetMenuBox.getText(), "b");
 }
@@ -508,7 +508,7 @@ TEST_F (PresetToolbar, AFileChoiceOnItsWayIsNotLostToATick)
     toolbar->fileMenuBox.setSelectedId (PresetManagerToolbar::loadItem, juce::sendNotificationAsync);
     presets.addPreset ("User/new.hlx");
     toolbar->timerCallback();
-    pump (20);
+    ASSERT_TRUE (pumpUntilIdle()); // the choice's message
 
     EXPECT_EQ (dialogs.requests.size(), 1u);
     EXPECT_NE (idOf (user ("new.hlx")), 0);
@@ -529,7 +529,7 @@ TEST_F (PresetToolbar, CallbacksAnsweredAfterTheToolbarIsGoneCallNothing)
     dialogs.answerFile (user ("Warm"));
     dialogs.answerConfirm (true);
     presets.sendChangeMessage();
-    pump (20);
+    ASSERT_TRUE (pumpUntilIdle()); // a call would come with a message
 
     EXPECT_TRUE (presets.calls.isEmpty());
 }

@@ -52,7 +52,7 @@ protected:
 
     ~KnobComposite() override
     {
-        pump (50); // late notifications
+        EXPECT_TRUE (pumpUntilIdle()); // late notifications
         EXPECT_TRUE (host.valuesAreInRange());
         EXPECT_TRUE (host.valuesAreInsideGestures());
         window.removeChildComponent (&knob);
@@ -274,7 +274,7 @@ TEST_F (KnobComposite, AReleaseOnlyDragCommitsOnceInsideItsGesture)
     EXPECT_EQ (linearValue(), 0.0f);
 
     release (50);
-    pump (50);
+    ASSERT_TRUE (pumpUntilIdle());
 
     EXPECT_EQ (traffic(), "b v0.200 e");
     EXPECT_NEAR (linearValue(), 0.2f, 1.0e-6f);
@@ -291,7 +291,7 @@ TEST_F (KnobComposite, AReleaseOnlyDragBackToItsStartSendsNoValue)
     dragBy (30);
     dragBy (0);
     release (0);
-    pump (50);
+    ASSERT_TRUE (pumpUntilIdle());
 
     EXPECT_TRUE (hostValues().empty());
     EXPECT_FLOAT_EQ (linearValue(), 0.4f);
@@ -304,7 +304,9 @@ TEST_F (KnobComposite, DuringAReleaseOnlyDragTheBoxShowsTheKnobsValue)
 
     beginDrag (knobCentre());
     dragBy (125); // half the range
-    pump (100);
+
+    // The box follows the knob at its next timer tick.
+    ASSERT_TRUE (pumpUntil ([&] { return knob.numberBox.getDisplayText() == parameter.getText (0.5f, 100); }));
 
     EXPECT_EQ (knob.numberBox.getDisplayText(), parameter.getText (0.5f, 100));
     EXPECT_EQ (linearValue(), 0.0f);
@@ -336,7 +338,7 @@ TEST_F (KnobComposite, AModeSwitchDuringADragAppliesToTheNextDrag)
         setMode (! c.from);
         dragBy (50);
         release (50);
-        pump (50);
+        ASSERT_TRUE (pumpUntilIdle());
 
         // The drag keeps the mode it started with: one commit, or one value per step.
         EXPECT_EQ (hostValues().size() == 1u, c.from);
@@ -351,7 +353,7 @@ TEST_F (KnobComposite, AModeSwitchDuringADragAppliesToTheNextDrag)
         dragBy (25);
         EXPECT_EQ (hostValues().empty(), ! c.from);
         release (25);
-        pump (50);
+        ASSERT_TRUE (pumpUntilIdle());
         EXPECT_NEAR (linearValue(), 0.3f, 1.0e-6f);
         EXPECT_FALSE (knob.isTimerRunning());
         EXPECT_TRUE (host.valuesAreInsideGestures());
@@ -373,7 +375,7 @@ TEST_F (KnobComposite, AReleaseOnlyValueBoxDragMovesTheKnobSilentlyAndCommitsOnc
     EXPECT_TRUE (host.events().empty());
 
     release (96);
-    pump (50);
+    ASSERT_TRUE (pumpUntilIdle());
     EXPECT_EQ (traffic(), "b v0.500 e");
     EXPECT_NEAR (linearValue(), 0.5f, 1.0e-6f);
     EXPECT_EQ (knobValue(), linearValue());
@@ -439,7 +441,7 @@ TEST_F (KnobComposite, AnUnboundCompositeChangesNothing)
         beginDrag (mouse.centreOf (unbound.numberBox));
         dragBy (40);
         release (40);
-        pump (50);
+        ASSERT_TRUE (pumpUntilIdle());
     }
 
     EXPECT_TRUE (host.events().empty());
@@ -466,7 +468,7 @@ TEST_F (KnobComposite, DoubleClickAndAltClickResetInOneGesture)
             mouse.click (knobCentre(), juce::ModifierKeys (juce::ModifierKeys::altModifier));
         else
             mouse.doubleClick (knobCentre());
-        pump (50);
+        ASSERT_TRUE (pumpUntilIdle());
 
         EXPECT_EQ (hostValues(), std::vector<float> { 0.0f });
         EXPECT_EQ (linearValue(), 0.0f);

@@ -126,7 +126,7 @@ TEST_F (TextButton, ClicksReachItsListeners)
     giveImages();
 
     button.triggerClick();
-    pump (50);
+    ASSERT_TRUE (pumpUntilIdle()); // the click is a message
 
     EXPECT_EQ (clicks, 1);
 }

@@ -29,7 +29,7 @@ protected:
 
     ~ToggleButton() override
     {
-        pump (20);
+        EXPECT_TRUE (pumpUntilIdle());
         EXPECT_TRUE (host.valuesAreInRange());
         EXPECT_TRUE (host.valuesAreInsideGestures());
     }
@@ -40,14 +40,14 @@ protected:
         p.beginChangeGesture();
         p.setValueNotifyingHost (normalised);
         p.endChangeGesture();
-        pump (20);
+        EXPECT_TRUE (pumpUntilIdle());
         host.clear();
     }
 
     void click (juce::Button& button)
     {
         button.triggerClick();
-        pump (20);
+        EXPECT_TRUE (pumpUntilIdle()); // the click is a message
     }
 
     /** The colour in the middle of the button, away from the stretched edges. */

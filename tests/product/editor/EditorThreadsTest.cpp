@@ -1,11 +1,10 @@
-// The reaction to a mode change with the editor window on a desktop, where JUCE
+// The "NuvraMode" reaction with the editor window on a desktop, where JUCE
 // checks that components are touched on the message thread only: changes
 // on the message thread and on other threads, closing with a hand-over on
 // its way, and opening and closing under nonstop automation.
 
 #include "editor/EditorSession.h"
 #include "Pump.h"
-#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +13,11 @@
 #include <thread>
 
 using namespace nuvra::test;
-using halcyra::NuvraParameter;
 
 namespace
 {
 
-const juce::String kMode { parameterIdOf (NuvraParameter::mode) };
+const juce::String kMode { "NuvraMode" };
 
 /** Puts the window on the desktop, as a host's view does. */
 HalcyraNuvraAudioProcessorEditor& openOnDesktop (EditorSession& session)
@@ -101,8 +99,10 @@ TEST (EditorThreads, ChangesFromAnotherThreadArriveOnceWithTheLastMode)
 
     EXPECT_EQ (view.getModeReactionCount(), 0);
 
-    halcyra::test::pumpUntil ([&view] { return view.getModeReactionCount() > 0; });
-    halcyra::test::pump (50);
+    // The thread has ended, so its one hand-over is queued: once the queue
+    // is empty, no second reaction can follow.
+    ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return view.getModeReactionCount() > 0; }));
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     EXPECT_EQ (view.getModeReactionCount(), 1);
     EXPECT_EQ (view.getLastReactedMode(), 16);
@@ -118,13 +118,13 @@ TEST (EditorThreads, ClosingWithAHandOverOnItsWayDeliversNothingLater)
     automation.join();
 
     session.close();
-    halcyra::test::pump (50); // a delivery to the freed view would show under AddressSanitizer
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a delivery to the freed view would show under AddressSanitizer
 
     // Changes after the close reach no view, from either thread.
     setRawValue (session.tree(), kMode, 6.0f);
     std::thread later ([&session] { setRawValue (session.tree(), kMode, 7.0f); });
     later.join();
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     EXPECT_EQ (rawValue (session.tree(), kMode), 7.0f);
 }
@@ -143,7 +143,7 @@ TEST (EditorThreads, ReopeningLeavesExactlyOneRegistration)
 
     auto& view = openOnDesktop (session).getMainView();
     setRawValue (session.tree(), kMode, 12.0f);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a reaction of an earlier registration would be a message
 
     EXPECT_EQ (view.getModeReactionCount(), 1);
 }
@@ -162,18 +162,8 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
     EditorSession session;
     primeMode (session);
 
-    // JUCE's message loop runs every queued message before it looks at the
-    // clock again, and a change every 200 us keeps a re-skin and a repaint
-    // queued for as long as the changes go on: a pump would end only by
-    // chance. So the changes go on while each step runs and hold once the
-    // step's pump is due to end, and the pump ends with the last repaint.
-    std::atomic<double> changesUntilMs { 0.0 };
-    const auto allowChangesFor = [&changesUntilMs] (double milliseconds)
-    {
-        changesUntilMs = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    };
-
     std::atomic<bool> running { true };
+    std::atomic<bool> holding { false };
     std::atomic<int> changes { 0 };
     std::thread automation ([&]
     {
@@ -183,7 +173,7 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
 
         for (int i = 0; running.load(); i = (i + 1) % 2)
         {
-            if (juce::Time::getMillisecondCounterHiRes() < changesUntilMs.load())
+            if (! holding.load())
             {
                 setRawValue (session.tree(), kMode, modes[i]);
                 changes.fetch_add (1);
@@ -193,17 +183,25 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
         }
     });
 
+    // JUCE's Linux message loop hands out messages until its queue is empty.
+    // With a change arriving faster than a reaction and a repaint take, one
+    // turn of the loop never ended on an idle machine, and ended only by
+    // chance on a loaded one. So the automation holds while the loop turns
+    // (delivering the change it left pending), and meets every opening and
+    // closing at full speed.
+    const auto turnTheLoop = [&holding] (int milliseconds)
+    {
+        holding = true;
+        halcyra::test::pump (milliseconds);
+        holding = false;
+    };
+
     for (int i = 0; i < 20; ++i)
     {
-        allowChangesFor (20.0);
         openOnDesktop (session);
-        halcyra::test::pump (20);
-
-        // The window closes with a hand-over on its way.
-        allowChangesFor (2.0);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        turnTheLoop (20);
         session.close();
-        halcyra::test::pump (5);
+        turnTheLoop (5);
     }
 
     running = false;

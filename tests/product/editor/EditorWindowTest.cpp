@@ -96,7 +96,7 @@ TEST (EditorWindow, SizeChangesArriveOnceWithTheLastSizeAndLeaveTheLayoutAlone)
     setRawValue (session.tree(), kUISize, 0.0f);
     auto& window = session.open();
     auto& view = window.getMainView();
-    halcyra::test::pump (50); // the opening's own run of the size path
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the opening's own run of the size path
 
     std::vector<juce::Rectangle<int>> childBounds;
     for (auto* child : view.getChildren())
@@ -111,7 +111,7 @@ TEST (EditorWindow, SizeChangesArriveOnceWithTheLastSizeAndLeaveTheLayoutAlone)
     EXPECT_EQ (resizes.count, 0);
     EXPECT_EQ (window.getWidth(), 903);
 
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // both change messages are delivered
 
     EXPECT_EQ (resizes.count, 1);
     EXPECT_EQ (resizes.lastSize, juce::Rectangle<int> (0, 0, 1204, 790));
@@ -130,7 +130,7 @@ TEST (EditorWindow, ClosingWithASizeChangePendingDeliversNothingLater)
     window.getMainView().editorInfo.sendChangeMessage();
 
     session.close();
-    halcyra::test::pump (50); // a delivery to the freed window would show under AddressSanitizer
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a delivery to the freed window would show under AddressSanitizer
 
     EXPECT_EQ (session.processor.getActiveEditor(), nullptr);
 }
@@ -141,7 +141,7 @@ TEST (EditorWindow, HostResizesKeepTheAspectWithinSmallAndLargeAndScaleTheView)
     setRawValue (session.tree(), kUISize, 1.0f);
     auto& window = session.open();
     auto& view = window.getMainView();
-    halcyra::test::pump (50); // the opening's own run of the size path
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the opening's own run of the size path
 
     auto* constrainer = window.getConstrainer();
     ASSERT_NE (constrainer, nullptr);
@@ -181,7 +181,7 @@ TEST (EditorWindow, HostResizesKeepTheAspectWithinSmallAndLargeAndScaleTheView)
     window.setSize (1000, 656);
     view.editorInfo.currentSize = 0;
     view.editorInfo.sendChangeMessage();
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntil ([&window] { return window.getWidth() == 903; }));
 
     EXPECT_EQ (window.getBounds().getWidth(), 903);
     EXPECT_EQ (window.getBounds().getHeight(), 592);
@@ -193,17 +193,17 @@ TEST (EditorWindow, AHostsUISizeChangeWhileOpenShowsAtTheNextOpening)
     EditorSession session;
     setRawValue (session.tree(), kUISize, 0.0f);
     auto& window = session.open();
-    halcyra::test::pump (50); // the opening's own run of the size path
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the opening's own run of the size path
 
     // The host automates or restores the size: the open window stays.
     setRawValue (session.tree(), kUISize, 2.0f);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a resize would be a message
     EXPECT_EQ (window.getWidth(), 903);
     EXPECT_EQ (window.getHeight(), 592);
     EXPECT_EQ (window.getMainView().editorInfo.currentSize, 0);
 
     auto& reopened = session.open();
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the opening's own run of the size path
     EXPECT_EQ (reopened.getWidth(), 1204);
     EXPECT_EQ (reopened.getHeight(), 790);
     EXPECT_EQ (rawValue (session.tree(), kUISize), 2.0f);

@@ -67,7 +67,7 @@ protected:
         it sent, so a test sees only what its own choice sends. */
     void settleOpening()
     {
-        halcyra::test::pump (50);
+        EXPECT_TRUE (halcyra::test::pumpUntilIdle());
         traffic.clear();
         core.preferences.writes.clear();
     }
@@ -117,7 +117,7 @@ TEST_F (HeaderTest, OpeningRunsTheSizePathOnceForTheSizeInForce)
     Nuvra_Editor view { core };
     EXPECT_TRUE (traffic.events().empty());
 
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the opening's messages, and what they post
 
     EXPECT_EQ (traffic.valuesOf (uiSize), std::vector<float> { 0.0f });
     EXPECT_EQ (traffic.gesturesOf (uiSize), 1);
@@ -132,7 +132,7 @@ TEST_F (HeaderTest, ChoosingASizeResizesStoresItAndTellsTheHostInOneGesture)
     settleOpening();
 
     view.settingsMenu.setSelectedId (2, juce::sendNotificationAsync);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     EXPECT_EQ (view.editorInfo.currentSize, 1);
     EXPECT_EQ (traffic.valuesOf (uiSize), std::vector<float> { 0.5f });
@@ -145,7 +145,7 @@ TEST_F (HeaderTest, ChoosingASizeResizesStoresItAndTellsTheHostInOneGesture)
     // The size already in force: no call, nothing sent.
     traffic.clear();
     view.settingsMenu.setSelectedId (2, juce::sendNotificationAsync);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
     EXPECT_TRUE (traffic.events().empty());
     EXPECT_EQ (core.preferences.writes.size(), 1u);
 }
@@ -156,7 +156,7 @@ TEST_F (HeaderTest, TheVersionItemOnlyRunsTheSizePathAgain)
     settleOpening();
 
     view.settingsMenu.setSelectedId (101, juce::sendNotificationAsync);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     EXPECT_EQ (view.settingsMenu.getSelectedId(), 1);
     EXPECT_EQ (traffic.valuesOf (uiSize), std::vector<float> { 0.0f });
@@ -168,11 +168,11 @@ TEST_F (HeaderTest, OpenManualRevealsTheInstalledManualAndSelectsTheSizeAgain)
 {
     halcyra::test::FakePlatformActions actions;
     Nuvra_Editor view { core, actions };
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the opening's own run of the size path
     traffic.clear();
 
     view.settingsMenu.setSelectedId (100, juce::sendNotificationAsync);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     const auto dataHome = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
     ASSERT_EQ (actions.revealedFiles.size(), 1u);
@@ -199,7 +199,7 @@ TEST_F (HeaderTest, TheLogoOpensTheMakersPageOnlyWhenOneIsConfigured)
         Nuvra_Editor view { core, actions };
 
         view.logoButton.triggerClick();
-        halcyra::test::pump (20);
+        ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the click is a message
 
         EXPECT_EQ (actions.openedUrls, c.opened);
         EXPECT_TRUE (actions.revealedFiles.empty());
@@ -211,10 +211,10 @@ TEST (HeaderWindow, ChoosingMediumResizesTheWindow)
     EditorSession session;
     setRawValue (session.tree(), kUISize, 0.0f);
     auto& window = session.open();
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the opening's own run of the size path
 
     window.getMainView().settingsMenu.setSelectedId (2, juce::sendNotificationAsync);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntil ([&window] { return window.getWidth() == 1053; }));
 
     EXPECT_EQ (window.getWidth(), 1053);
     EXPECT_EQ (window.getHeight(), 691);

@@ -206,7 +206,7 @@ TEST_F (LowerRowTest, ShiftWithAMoveSwapsABandToItsFrequencyKnob)
         // Shift alone changes nothing; a move with it swaps.
         mouse.move (dial);
         juce::ModifierKeys::currentModifiers = shift;
-        halcyra::test::pump (20);
+        halcyra::test::pump (20); // a fixed time: nothing may change, however late the loop runs
         EXPECT_TRUE (showsGain());
         juce::ModifierKeys::currentModifiers = {};
 
@@ -239,7 +239,7 @@ TEST_F (LowerRowTest, ShiftWithAMoveSwapsABandToItsFrequencyKnob)
         mouse.advance (500);
     }
 
-    halcyra::test::pump (50);
+    halcyra::test::pumpUntil ([this] { return (bool) host.valuesAreInsideGestures(); });
     EXPECT_TRUE (host.valuesAreInsideGestures());
 }
 
@@ -269,7 +269,7 @@ TEST_F (LowerRowTest, EachPairShowsItsParameterFromBothButtonsAndEitherFlipsIt)
 
         host.clear();
         mouse.click (mouse.centreOf (post));
-        halcyra::test::pump (20);
+        ASSERT_TRUE (halcyra::test::pumpUntil ([&p] { return p.getValue() == 1.0f; }));
         EXPECT_EQ (p.getValue(), 1.0f);
         EXPECT_EQ (host.valuesOf (p), std::vector<float> { 1.0f });
         EXPECT_EQ (host.gesturesOf (p), 1);
@@ -278,7 +278,7 @@ TEST_F (LowerRowTest, EachPairShowsItsParameterFromBothButtonsAndEitherFlipsIt)
 
         // The host's change reaches both after a pump.
         p.setValueNotifyingHost (0.0f);
-        halcyra::test::pump (50);
+        ASSERT_TRUE (halcyra::test::pumpUntil ([&] { return showsOn (false); }));
         EXPECT_TRUE (showsOn (false));
         host.clear();
 
@@ -288,7 +288,7 @@ TEST_F (LowerRowTest, EachPairShowsItsParameterFromBothButtonsAndEitherFlipsIt)
             auto& button = (random() % 2 == 0) ? pre : post;
             mouse.advance (500);
             mouse.click (mouse.centreOf (button));
-            halcyra::test::pump (20);
+            ASSERT_TRUE (halcyra::test::pumpUntil ([&] { return (p.getValue() >= 0.5f) != before; })) << i;
             EXPECT_EQ (p.getValue() >= 0.5f, ! before) << i;
             EXPECT_TRUE (showsOn (! before)) << i;
         }

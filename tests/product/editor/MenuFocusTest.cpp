@@ -47,7 +47,7 @@ TEST (MenuFocus, AClickLeavesEitherMenuWithoutFocusAndArrowsChooseNothing)
         view.setBounds (0, 0, 1204, 790);
         window.addAndMakeVisible (view);
         ASSERT_TRUE (window.waitForFocus());
-        halcyra::test::pump (50); // the opening's own run of the size path
+        ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the opening's own run of the size path
 
         const auto before = rawValue (core.getParameterTree(), c.parameterId);
         ASSERT_EQ (menu.getSelectedId(), c.selectedId);
@@ -69,7 +69,7 @@ TEST (MenuFocus, AClickLeavesEitherMenuWithoutFocusAndArrowsChooseNothing)
         auto* peer = window.getPeer();
         for (auto key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::rightKey })
             peer->handleKeyPress (juce::KeyPress (key));
-        halcyra::test::pump (100);
+        ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a choice would be a message
 
         EXPECT_EQ (rawValue (core.getParameterTree(), c.parameterId), before);
         EXPECT_EQ (menu.getSelectedId(), c.selectedId);

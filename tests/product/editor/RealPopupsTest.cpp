@@ -60,8 +60,7 @@ public:
     bool isReady()
     {
         const bool focused = host.waitForFocus();
-        halcyra::test::pump (50);
-        return focused;
+        return halcyra::test::pumpUntilIdle() && focused;
     }
 
     HalcyraNuvraAudioProcessorEditor& window() { return *session.window; }
@@ -119,8 +118,17 @@ juce::Component* waitForMenu()
     if (! halcyra::test::pumpUntil ([] { return openMenu() != nullptr; }))
         return nullptr;
 
+    // A fixed time, counted from after the opening: JUCE counts it itself.
     halcyra::test::pump (300);
     return openMenu();
+}
+
+/** True while the menu highlights the row: the row then has the
+    accessibility focus. */
+bool isHighlighted (juce::Component& row)
+{
+    auto* handler = row.getAccessibilityHandler();
+    return handler != nullptr && handler->getCurrentState().isFocused();
 }
 
 juce::AlertWindow* waitForAlert()
@@ -458,13 +466,15 @@ TEST (RealPopups, AClickOnAModeSetsItInOneGestureAndEscapeChangesNothing)
     editor.click (editor.view().modeMenu);
     auto* menu = waitForMenu();
     ASSERT_NE (menu, nullptr);
-    pointAt (*menu, *rowNamed (rowsOf (*menu), "Nuvra"));
-    halcyra::test::pump (100);
+    juce::Component::SafePointer<juce::Component> pointedRow { rowNamed (rowsOf (*menu), "Nuvra") };
+    ASSERT_NE (pointedRow.getComponent(), nullptr);
+    pointAt (*menu, *pointedRow);
+    ASSERT_TRUE (halcyra::test::pumpUntil ([pointedRow] { return pointedRow != nullptr && isHighlighted (*pointedRow); }));
     ASSERT_NE (openMenu(), nullptr);
 
     editor.pressKey (juce::KeyPress::escapeKey);
     ASSERT_TRUE (noModalComponent());
-    halcyra::test::pump (100);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a choice would come with the menu's callback, a message
 
     EXPECT_FALSE (editor.view().modeMenu.isPopupActive());
     EXPECT_EQ (rawValue (editor.session.tree(), parameterIdOf (NuvraParameter::mode)), 0.0f);
@@ -480,7 +490,7 @@ TEST (RealPopups, AClickOnAModeSetsItInOneGestureAndEscapeChangesNothing)
 
     ASSERT_TRUE (halcyra::test::pumpUntil ([&] { return rawValue (editor.session.tree(), parameterIdOf (NuvraParameter::mode)) == 20.0f; }));
     EXPECT_TRUE (noModalComponent());
-    halcyra::test::pump (100);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the menu's callback and what it sets off
 
     EXPECT_EQ (kindsOfMode(), (std::vector<Kind> { Kind::begin, Kind::value, Kind::end }));
     EXPECT_EQ (host.valuesOf (mode), std::vector<float> { 20.0f / 22.0f });

@@ -2,6 +2,7 @@
 // the processor's state, kept in step with host automation on a processing
 // thread, and re-skinned by presets and restored states.
 
+#include "CpuWaits.h"
 #include "Pump.h"
 #include "editor/EditorSession.h"
 #include "images/ImageManager.h"
@@ -38,6 +39,14 @@ juce::MemoryBlock stateWithMode (int mode)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     return state;
+}
+
+/** The calling thread's own time in milliseconds: wall time less the time
+    it has waited for a processor. */
+double threadTimeMs()
+{
+    return juce::Time::getMillisecondCounterHiRes()
+         - halcyra::test::timesOfThread (halcyra::test::currentThreadId()).waitedMs;
 }
 
 } // namespace
@@ -89,7 +98,9 @@ TEST (RealProcessorEditor, FollowsHostAutomationOnAProcessingThreadWhileOpeningA
     }
     session.close();
 
-    // The last mode the automation set, and a stall detector for both threads.
+    // The last mode the automation set, and a stall detector for both
+    // threads, timed in each thread's own time: under a parallel test run
+    // a thread may wait for a processor longer than any stall takes.
     std::atomic<bool> running { true };
     std::atomic<int> lastMode { 0 };
     std::atomic<double> blockStartedMs { -1.0 };
@@ -114,11 +125,11 @@ TEST (RealProcessorEditor, FollowsHostAutomationOnAProcessingThreadWhileOpeningA
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     buffer.setSample (c, i, random.nextFloat() * 0.2f - 0.1f);
 
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto start = threadTimeMs();
             blockStartedMs = start;
             session.processor.processBlock (buffer, midi);
             blockStartedMs = -1.0;
-            longestBlockMs = std::max (longestBlockMs.load(), juce::Time::getMillisecondCounterHiRes() - start);
+            longestBlockMs = std::max (longestBlockMs.load(), threadTimeMs() - start);
 
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
@@ -128,15 +139,15 @@ TEST (RealProcessorEditor, FollowsHostAutomationOnAProcessingThreadWhileOpeningA
 
     for (int opening = 0; opening < 20; ++opening)
     {
-        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto start = threadTimeMs();
         session.open();
-        longestMessageStepMs = std::max (longestMessageStepMs, juce::Time::getMillisecondCounterHiRes() - start);
+        longestMessageStepMs = std::max (longestMessageStepMs, threadTimeMs() - start);
 
         for (int i = 0; i < 5; ++i)
         {
-            start = juce::Time::getMillisecondCounterHiRes();
+            start = threadTimeMs();
             halcyra::test::pump (5);
-            longestMessageStepMs = std::max (longestMessageStepMs, juce::Time::getMillisecondCounterHiRes() - start);
+            longestMessageStepMs = std::max (longestMessageStepMs, threadTimeMs() - start);
         }
 
         session.close();
@@ -145,7 +156,7 @@ TEST (RealProcessorEditor, FollowsHostAutomationOnAProcessingThreadWhileOpeningA
     auto& view = session.open().getMainView();
     running = false;
     processing.join();
-    halcyra::test::pump (100);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the thread's last hand-over is queued
 
     expectViewShowsMode (view, lastMode.load());
     EXPECT_LT (longestBlockMs.load(), 1000.0);
@@ -156,7 +167,7 @@ TEST (RealProcessorEditor, APresetOrARestoredStateReskinsTheOpenEditor)
 {
     EditorSession session;
     auto& view = session.open().getMainView();
-    halcyra::test::pump (20);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the opening's own messages
 
     // A preset saved with "Spring 2", loaded through the preset manager.
     auto& presets = session.processor.getCore().getPresetManager();
@@ -164,18 +175,18 @@ TEST (RealProcessorEditor, APresetOrARestoredStateReskinsTheOpenEditor)
     const auto presetFile = presets.getUserPresetDirectory().getChildFile ("Springy.hlx");
     presets.savePreset (presetFile);
     setRawValue (session.tree(), kMode, 0.0f);
-    halcyra::test::pump (20);
+    ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return view.getLastReactedMode() == 0; }));
     expectViewShowsMode (view, 0);
 
     presets.loadPreset (presetFile);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return view.getLastReactedMode() == 22; }));
     expectViewShowsMode (view, 22);
     EXPECT_EQ (view.getLastReactedMode(), 22);
 
     // A host restoring a project with "Shimmer".
     const auto state = stateWithMode (1);
     session.processor.setStateInformation (state.getData(), (int) state.getSize());
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return view.getLastReactedMode() == 1; }));
     expectViewShowsMode (view, 1);
     EXPECT_EQ (view.getLastReactedMode(), 1);
 }

@@ -181,7 +181,7 @@ TEST_F (ReverbPanelTest, SelectingAModeFromTheParameterSideSendsNoChoice)
     ChoiceCounter choices { view.modeMenu };
 
     view.reverbModeChanged (7);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a choice would be the menu's message
 
     EXPECT_EQ (view.modeMenu.getSelectedId(), 8);
     EXPECT_EQ (view.modeMenu.getText(), "Hall Linear");
@@ -191,7 +191,7 @@ TEST_F (ReverbPanelTest, SelectingAModeFromTheParameterSideSendsNoChoice)
 
     // Nor does a host's change, which the menu follows.
     setMode (16);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
     EXPECT_EQ (view.modeMenu.getSelectedId(), 17);
     EXPECT_EQ (choices.count, 0);
 }
@@ -212,7 +212,7 @@ TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnCha
     };
 
     view.modeMenu.setSelectedId (21, juce::sendNotificationAsync);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the menu's message
 
     EXPECT_EQ (rawValue (core.getParameterTree(), parameterIdOf (NuvraParameter::mode)), 20.0f);
     EXPECT_EQ (reactedMode, 20);
@@ -234,7 +234,7 @@ TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnCha
     // Choosing the mode in force again is no choice.
     host.clear();
     view.modeMenu.setSelectedId (21, juce::sendNotificationAsync);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
     EXPECT_TRUE (host.events().empty());
 }
 
@@ -251,8 +251,13 @@ TEST_F (ReverbPanelTest, InAConvolutionModeADialDragCommitsOnceAtRelease)
     for (int dy = 10; dy <= 60; dy += 10)
         mouse.drag (centre.translated (0, -dy));
 
-    // The dial moves and the box shows its value; the parameter waits.
-    halcyra::test::pump (80);
+    // The dial moves and the box shows its value, at the box's next timer
+    // tick; the parameter waits.
+    const auto boxShowsTheDial = [&]
+    {
+        return knob.numberBox.getDisplayText() == predelay.getText (predelay.convertTo0to1 ((float) knob.slider.getValue()), 100);
+    };
+    ASSERT_TRUE (halcyra::test::pumpUntil (boxShowsTheDial));
     EXPECT_GT (knob.slider.getValue(), 0.0);
     EXPECT_TRUE (knob.numberBox.isVisible());
     EXPECT_EQ (knob.numberBox.getDisplayText(),
@@ -261,7 +266,7 @@ TEST_F (ReverbPanelTest, InAConvolutionModeADialDragCommitsOnceAtRelease)
     EXPECT_EQ (rawValue (core.getParameterTree(), parameterIdOf (NuvraParameter::predelay)), 0.0f);
 
     mouse.up (centre.translated (0, -60));
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     ASSERT_EQ (host.valuesOf (predelay).size(), 1u);
     EXPECT_FLOAT_EQ (host.valuesOf (predelay)[0], predelay.convertTo0to1 ((float) knob.slider.getValue()));
@@ -275,13 +280,15 @@ TEST_F (ReverbPanelTest, InAConvolutionModeADialDragCommitsOnceAtRelease)
     mouse.drag (centre.translated (0, -30));
     mouse.drag (centre);
     mouse.up (centre);
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
     EXPECT_TRUE (host.valuesOf (predelay).empty());
 
     // The wheel acts at once.
     mouse.wheel (centre, 0.2f);
     EXPECT_FALSE (host.valuesOf (predelay).empty());
-    halcyra::test::pump (500);
+
+    // The wheel's gesture ends when a timer finds the wheel paused.
+    halcyra::test::pumpUntil ([this] { return (bool) host.valuesAreInsideGestures(); });
     EXPECT_TRUE (host.valuesAreInsideGestures());
 }
 
@@ -300,7 +307,7 @@ TEST_F (ReverbPanelTest, InAnAlgorithmicModeEveryDragStepActs)
 
     EXPECT_EQ (host.valuesOf (size).size(), 4u);
     mouse.up (centre.translated (0, -40));
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
     EXPECT_EQ (host.gesturesOf (size), 1);
     EXPECT_TRUE (host.valuesAreInsideGestures());
 }
@@ -319,7 +326,7 @@ TEST_F (ReverbPanelTest, AModeChangeDuringADragAppliesFromTheNextDrag)
     mouse.drag (centre.translated (0, -40));
     EXPECT_TRUE (host.valuesOf (predelay).empty());
     mouse.up (centre.translated (0, -40));
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
     EXPECT_EQ (host.valuesOf (predelay).size(), 1u);
 
     host.clear();
@@ -329,7 +336,7 @@ TEST_F (ReverbPanelTest, AModeChangeDuringADragAppliesFromTheNextDrag)
     mouse.drag (centre.translated (0, -60));
     EXPECT_EQ (host.valuesOf (predelay).size(), 2u);
     mouse.up (centre.translated (0, -60));
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
     EXPECT_TRUE (host.valuesAreInsideGestures());
 }
 
@@ -356,7 +363,7 @@ TEST_F (ReverbPanelTest, InAConvolutionModeAValueBoxDragMovesTheDialSilentlyAndC
     EXPECT_TRUE (host.valuesOf (size).empty());
 
     mouse.up (start.translated (0, -40));
-    halcyra::test::pump (50);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     ASSERT_EQ (host.valuesOf (size).size(), 1u);
     EXPECT_FLOAT_EQ (host.valuesOf (size)[0], size.convertTo0to1 ((float) knob.slider.getValue()));
@@ -412,7 +419,7 @@ TEST_F (ReverbPanelTest, TheMixLockToggleOverTheDryWetNameTakesTheClick)
     ASSERT_TRUE (view.mixKnob.getBounds().contains (spot));
 
     mouse.click (spot);
-    halcyra::test::pump (20);
+    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
     EXPECT_EQ (lock.getValue(), 1.0f);
     EXPECT_EQ (host.gesturesOf (lock), 1);

@@ -23,14 +23,18 @@ public:
 
     /** JUCE counts the process as the foreground one only after a focus
         request of its own succeeds, and a request for a window that already
-        has the focus does nothing. The window manager focuses each window
-        as it maps it, so a second window takes the focus first and this
-        one then asks for it. */
+        has the focus does nothing. So a second window takes the focus first
+        and this one then asks for it.
+
+        The second window is one the window manager leaves alone (a
+        temporary one): a focus change of the window manager's own, still on
+        its way under load, would take the focus from this window in the
+        middle of a test, and an open popup closes then. */
     bool waitForFocus()
     {
         juce::Component decoy;
         decoy.setBounds (0, 0, 10, 10);
-        decoy.addToDesktop (0);
+        decoy.addToDesktop (juce::ComponentPeer::windowIsTemporary);
         decoy.setVisible (true);
 
         const auto focused = pumpUntil ([this, &decoy]

@@ -2,6 +2,13 @@
 
 #include <juce_events/juce_events.h>
 
+namespace juce
+{
+// JUCE's own Linux message loop step: handles what waits and answers false
+// when nothing did.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace halcyra::test
 {
 
@@ -21,6 +28,19 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
+
+    return true;
+}
+
+bool pumpUntilIdle (int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    // One step handles every message in the queue, those posted meanwhile
+    // included; a step with nothing to handle means the queue is empty.
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
 
     return true;
 }
