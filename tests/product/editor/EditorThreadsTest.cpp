@@ -1,10 +1,11 @@
-// The "NuvraMode" reaction with the editor window on a desktop, where JUCE
+// The reaction to a mode change with the editor window on a desktop, where JUCE
 // checks that components are touched on the message thread only: changes
 // on the message thread and on other threads, closing with a hand-over on
 // its way, and opening and closing under nonstop automation.
 
 #include "editor/EditorSession.h"
 #include "Pump.h"
+#include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,12 @@
 #include <thread>
 
 using namespace nuvra::test;
+using halcyra::NuvraParameter;
 
 namespace
 {
 
-const juce::String kMode { "NuvraMode" };
+const juce::String kMode { parameterIdOf (NuvraParameter::mode) };
 
 /** Puts the window on the desktop, as a host's view does. */
 HalcyraNuvraAudioProcessorEditor& openOnDesktop (EditorSession& session)
