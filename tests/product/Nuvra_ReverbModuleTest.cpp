@@ -433,7 +433,8 @@ TEST_F (ReverbModuleTest, ReenteringAnAlgorithmicModeLeavesNoOldTail)
         prepare (44100.0, 256);
 
         // A long tail in the network, then half a second in the other mode,
-        // which leaves this network untouched and lets the filters settle.
+        // which renders this network once more (faded out), then leaves it
+        // untouched and lets the filters settle.
         const float fed = renderModeBlocks (module(), buffer, 40, false);
         ASSERT_GT (fed, 0.01f);
         set (NuvraParameter::mode, (float) c.otherMode);
