@@ -32,8 +32,8 @@ namespace halcyra
     A switch into or out of "Matrix" or "Shimmer" renders the outgoing mode
     for one more block and fades it out over kModeSwitchFadeSeconds (or that
     block, if shorter) on top of the new mode's first block, so its output
-    does not stop on one sample.
-    Between two convolution modes the loader's own cut fades instead.
+    does not stop on one sample. Between two convolution modes the loader's
+    own cut fades instead.
 */
 class Nuvra_ReverbModule : public Nuvra_ParameterModule
 {

@@ -445,6 +445,27 @@ TEST_F (ReverbModuleTest, ReenteringAnAlgorithmicModeLeavesNoOldTail)
     }
 }
 
+// A switch from a convolution mode to "Matrix" or "Shimmer" runs the engine
+// for one more block, whose output fades out under the new mode; after that
+// the engine rests.
+TEST_F (ReverbModuleTest, LeavingAConvolutionModeRunsTheEngineOneMoreBlock)
+{
+    for (int algorithmicMode : { kMatrixMode, kShimmerMode })
+    {
+        SCOPED_TRACE (algorithmicMode);
+        set (NuvraParameter::mode, 4.0f);
+        prepare (44100.0, 256);
+        ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
+        renderBlock (256);
+        const int before = engines.latest().getAudioBlockCount();
+
+        set (NuvraParameter::mode, (float) algorithmicMode);
+        for (int block = 0; block < 3; ++block)
+            renderBlock (256);
+        EXPECT_EQ (engines.latest().getAudioBlockCount(), before + 1);
+    }
+}
+
 // "Shimmer" keeps a floor under its decay: at Decay 0 its feedback is that of
 // decay 0.001, never none.
 TEST_F (ReverbModuleTest, ShimmerDecayHasAFloor)
