@@ -26,6 +26,7 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr int kRoomSmall = 17;
+constexpr int kRoomMedium = 16;
 constexpr int kHallLong = 8;
 constexpr int kPreparationTimeoutMs = 20000;
 
@@ -385,8 +386,6 @@ TEST_P (ModeSwitch, FadesTheOutgoingReverbOut)
     ASSERT_GT (steadyTo, 0.0f);
     EXPECT_LE (switchStep, 2.0f * std::max (steadyFrom, steadyTo)) << "steady " << steadyFrom << " before, " << steadyTo << " after";
 }
-
-constexpr int kRoomMedium = 16;
 
 INSTANTIATE_TEST_SUITE_P (Pairs, ModeSwitch, testing::Values (
     SwitchCase { "MatrixToConvolutionIn64", 0, kRoomMedium, 64 },
