@@ -76,6 +76,9 @@ void Nuvra_ReverbModule::prepare (RenderSpec& spec)
     phaserEffect.prepare (spec.sampleRate, spec.maxBlockSize);
     effectBuffer.setSize (juce::jmax (0, spec.numChannels), juce::jmax (0, spec.maxBlockSize));
     effectBuffer.clear();
+    outgoingBuffer.setSize (juce::jmax (0, spec.numChannels), juce::jmax (0, spec.maxBlockSize));
+    outgoingBuffer.clear();
+    previousBlockRendered = false;
     depthFader.prepare (spec.sampleRate);
 
     highPass.prepare (spec);
@@ -101,6 +104,9 @@ void Nuvra_ReverbModule::reset()
     lowPass.reset();
 
     distortionStage.reset();
+
+    // The host drops the tails: there is nothing left to fade at a switch.
+    previousBlockRendered = false;
 }
 
 void Nuvra_ReverbModule::updateParameters()
@@ -167,20 +173,57 @@ void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& i
     if (effectFirst)
         renderFX (reverbMode, effect, depth, buffer, info);
 
-    if (reverbMode == kShimmerMode)
-        renderShimmer (buffer, info.numSamples);
-    else if (reverbMode == kMatrixMode)
-        renderMatrix (buffer, info.numSamples);
-    else
-        loader.process (buffer, info.numSamples, info.synchronousUpdate);
+    const int numSamples = info.numSamples;
+    const int outgoingChannels = juce::jmin (buffer.getNumChannels(), outgoingBuffer.getNumChannels());
+    const bool fadeOutgoing = switchNeedsFade (reverbMode) && numSamples <= outgoingBuffer.getNumSamples() && outgoingChannels > 0;
+
+    if (fadeOutgoing)
+    {
+        // The outgoing mode gets the same input once more; it renders before
+        // previousMode changes, so it goes on from its state instead of
+        // starting again. A view of the scratch channels allocates nothing.
+        juce::AudioBuffer<float> outgoing (outgoingBuffer.getArrayOfWritePointers(), outgoingChannels, numSamples);
+        for (int c = 0; c < outgoingChannels; ++c)
+            outgoing.copyFrom (c, 0, buffer, c, 0, numSamples);
+
+        renderReverb (previousMode, outgoing, info);
+    }
+
+    renderReverb (reverbMode, buffer, info);
+
+    if (fadeOutgoing)
+    {
+        const int fadeSamples = juce::jmin (numSamples, juce::roundToInt (kModeSwitchFadeSeconds * sampleRate));
+        for (int c = 0; c < outgoingChannels; ++c)
+            buffer.addFromWithRamp (c, 0, outgoingBuffer.getReadPointer (c), fadeSamples, 1.0f, 0.0f);
+    }
 
     previousMode = reverbMode;
+    previousBlockRendered = true;
 
     if (! effectFirst)
         renderFX (reverbMode, effect, depth, buffer, info);
 
     if (! filtersFirst)
         renderFilters (buffer, info);
+}
+
+void Nuvra_ReverbModule::renderReverb (int reverbMode, juce::AudioBuffer<float>& buffer, RenderInfo& info)
+{
+    if (reverbMode == kShimmerMode)
+        renderShimmer (buffer, info.numSamples);
+    else if (reverbMode == kMatrixMode)
+        renderMatrix (buffer, info.numSamples);
+    else
+        loader.process (buffer, info.numSamples, info.synchronousUpdate);
+}
+
+bool Nuvra_ReverbModule::switchNeedsFade (int reverbMode) const noexcept
+{
+    // Between two convolution modes the loader fades the old impulse out
+    // itself before it takes the engine.
+    const bool algorithmicSide = reverbMode < kFirstConvolutionMode || previousMode < kFirstConvolutionMode;
+    return previousBlockRendered && reverbMode != previousMode && algorithmicSide;
 }
 
 void Nuvra_ReverbModule::renderFilters (juce::AudioBuffer<float>& buffer, RenderInfo& info)

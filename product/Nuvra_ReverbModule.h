@@ -28,6 +28,12 @@ namespace halcyra
     fading the old reverb out), and a mode change only queues the new impulse.
     Offline, a block waits for a running preparation and applies a due change
     itself, so a bounce always carries the reverb.
+
+    A switch into or out of "Matrix" or "Shimmer" renders the outgoing mode
+    for one more block and fades it out over kModeSwitchFadeSeconds (or that
+    block, if shorter) on top of the new mode's first block, so its output
+    does not stop on one sample. Between two convolution modes the loader's
+    own cut fades instead.
 */
 class Nuvra_ReverbModule : public Nuvra_ParameterModule
 {
@@ -36,6 +42,10 @@ public:
     static constexpr NuvraParameter kFirstParameter = NuvraParameter::mode;
     static constexpr NuvraParameter kLastParameter = NuvraParameter::filterPreReverb;
     static constexpr size_t kNumParameters = positionInList (kFirstParameter, kLastParameter) + 1;
+
+    /** How long the outgoing mode fades at a switch into or out of an
+        algorithmic mode: as long as the loader's cut. */
+    static constexpr double kModeSwitchFadeSeconds = ConvolutionReverb::kCutFadeSeconds;
 
     Nuvra_ReverbModule();
 
@@ -70,6 +80,8 @@ private:
     bool isOn (NuvraParameter p) const { return value (p) != 0.0f; }
 
     void renderFilters (juce::AudioBuffer<float>& buffer, RenderInfo& info);
+    void renderReverb (int reverbMode, juce::AudioBuffer<float>& buffer, RenderInfo& info);
+    bool switchNeedsFade (int reverbMode) const noexcept;
     void renderMatrix (juce::AudioBuffer<float>& buffer, int numSamples);
     void renderShimmer (juce::AudioBuffer<float>& buffer, int numSamples);
 
@@ -81,6 +93,13 @@ private:
     Tessival_ShimmerReverb shimmer;
     ConvolutionReverb loader;
     int previousMode = kMatrixMode;
+
+    /** Whether a block ran since prepare or reset: only then does an
+        outgoing mode play that a switch has to fade out. */
+    bool previousBlockRendered = false;
+
+    /** The outgoing mode's last block at a switch, sized in prepare. */
+    juce::AudioBuffer<float> outgoingBuffer;
 
     PitchEffect pitchEffect;
     ChorusEffect chorusEffect;

@@ -1,9 +1,11 @@
 // What a host hears around a change of the reverb: the tail it is told, a
-// bounce made offline, and the moments while a new impulse is prepared.
+// bounce made offline, the moments while a new impulse is prepared, and a
+// switch of the mode.
 
 #include "support/AudioTestUtilities.h"
 #include "HostedParameterAccess.h"
 #include "support/HostedPlugin.h"
+#include "NuvraImpulses.h"
 #include "NuvraParameters.h"
 #include "common/CoreConstants.h"
 
@@ -24,6 +26,7 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr int kRoomSmall = 17;
+constexpr int kRoomMedium = 16;
 constexpr int kHallLong = 8;
 constexpr int kPreparationTimeoutMs = 20000;
 
@@ -281,5 +284,118 @@ INSTANTIATE_TEST_SUITE_P (Changes, ReverbCut, testing::Values (
     CutCase { "SizeChange", parameterIdOf (NuvraParameter::size), 0.9f },
     CutCase { "ModeChange", parameterIdOf (NuvraParameter::mode), normalisedMode (16) }),
     [] (const testing::TestParamInfo<CutCase>& param) { return std::string (param.param.name); });
+
+//==============================================================================
+/** A 1 kHz sine through the plug-in in blocks, paced as a real-time host
+    calls it, so that the loader's thread works between the blocks. Keeps
+    the largest sample-to-sample step of the output, across blocks. */
+class PacedSine
+{
+public:
+    PacedSine (HostedPlugin& hosted, int blockSize) : plugin (hosted), buffer (2, blockSize) {}
+
+    /** About this much audio, one block at least; the largest step in it. */
+    float render (double seconds)
+    {
+        float largest = 0.0f;
+        const int blocks = std::max (1, juce::roundToInt (seconds * kRate / buffer.getNumSamples()));
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            sine.fill (buffer, 1000.0);
+            plugin.process (buffer);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    largest = std::max (largest, std::abs (buffer.getSample (c, i) - previous[c]));
+                    previous[c] = buffer.getSample (c, i);
+                }
+
+            audioMs += 1000.0 * buffer.getNumSamples() / kRate;
+            while (juce::Time::getMillisecondCounterHiRes() - startMs < audioMs)
+                juce::Thread::sleep (1);
+        }
+
+        return largest;
+    }
+
+private:
+    HostedPlugin& plugin;
+    juce::AudioBuffer<float> buffer;
+    Sine sine;
+    float previous[2] {};
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    double audioMs = 0.0;
+};
+
+struct SwitchCase
+{
+    const char* name;
+    int from, to;
+    int blockSize;
+};
+
+void PrintTo (const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
+class ModeSwitch : public testing::TestWithParam<SwitchCase> {};
+
+// The outgoing reverb fades out at a switch of the mode, whichever modes meet:
+// its output never stops on one sample.
+TEST_P (ModeSwitch, FadesTheOutgoingReverbOut)
+{
+    const auto& c = GetParam();
+    HostedPlugin plugin (kRate, c.blockSize);
+    ASSERT_TRUE (plugin.isLoaded());
+    setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
+    PacedSine paced (plugin, c.blockSize);
+
+    // Sets a mode and renders until it plays steadily: a convolution mode
+    // once its impulse is current (the reported tail becomes its own), then
+    // a while for the reverb to build up. Returns the largest step from the
+    // switch on; steadyStep is that of the last 0.1 s.
+    const auto enter = [&] (int mode, float& steadyStep)
+    {
+        const double tailBefore = plugin.get().getTailLengthSeconds();
+        setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (mode));
+        float step = paced.render (0.0);
+
+        if (mode >= halcyra::kFirstConvolutionMode)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kPreparationTimeoutMs;
+            const auto isCurrent = [&]
+            {
+                const double tail = plugin.get().getTailLengthSeconds();
+                return tail > 0.0 && tail != tailBefore;
+            };
+            while (! isCurrent() && juce::Time::getMillisecondCounter() < deadline)
+                step = std::max (step, paced.render (0.01));
+            EXPECT_TRUE (isCurrent()) << "mode " << mode << " was not prepared";
+        }
+
+        step = std::max (step, paced.render (0.3));
+        steadyStep = paced.render (0.1);
+        return std::max (step, steadyStep);
+    };
+
+    float steadyFrom = 0.0f, steadyTo = 0.0f;
+    enter (c.from, steadyFrom);
+    const float switchStep = enter (c.to, steadyTo);
+
+    ASSERT_GT (steadyFrom, 0.0f);
+    ASSERT_GT (steadyTo, 0.0f);
+    EXPECT_LE (switchStep, 2.0f * std::max (steadyFrom, steadyTo)) << "steady " << steadyFrom << " before, " << steadyTo << " after";
+}
+
+INSTANTIATE_TEST_SUITE_P (Pairs, ModeSwitch, testing::Values (
+    SwitchCase { "MatrixToConvolutionIn64", 0, kRoomMedium, 64 },
+    SwitchCase { "ConvolutionToShimmerIn64", kRoomSmall, 1, 64 },
+    SwitchCase { "MatrixToShimmerIn64", 0, 1, 64 },
+    SwitchCase { "ConvolutionToConvolutionIn64", kRoomSmall, kRoomMedium, 64 },
+    SwitchCase { "ShimmerToConvolutionIn1024", 1, kRoomSmall, 1024 },
+    SwitchCase { "ConvolutionToMatrixIn1024", kRoomMedium, 0, 1024 },
+    SwitchCase { "ShimmerToMatrixIn1024", 1, 0, 1024 },
+    SwitchCase { "ConvolutionToConvolutionIn1024", kRoomMedium, kRoomSmall, 1024 }),
+    [] (const testing::TestParamInfo<SwitchCase>& param) { return std::string (param.param.name); });
 
 } // namespace

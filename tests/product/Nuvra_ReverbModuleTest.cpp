@@ -433,7 +433,8 @@ TEST_F (ReverbModuleTest, ReenteringAnAlgorithmicModeLeavesNoOldTail)
         prepare (44100.0, 256);
 
         // A long tail in the network, then half a second in the other mode,
-        // which leaves this network untouched and lets the filters settle.
+        // which renders this network once more (faded out), then leaves it
+        // untouched and lets the filters settle.
         const float fed = renderModeBlocks (module(), buffer, 40, false);
         ASSERT_GT (fed, 0.01f);
         set (NuvraParameter::mode, (float) c.otherMode);
@@ -441,6 +442,27 @@ TEST_F (ReverbModuleTest, ReenteringAnAlgorithmicModeLeavesNoOldTail)
 
         set (NuvraParameter::mode, (float) c.mode);
         EXPECT_LT (renderModeBlocks (module(), buffer, 40, true), 1.0e-4f);
+    }
+}
+
+// A switch from a convolution mode to "Matrix" or "Shimmer" runs the engine
+// for one more block, whose output fades out under the new mode; after that
+// the engine rests.
+TEST_F (ReverbModuleTest, LeavingAConvolutionModeRunsTheEngineOneMoreBlock)
+{
+    for (int algorithmicMode : { kMatrixMode, kShimmerMode })
+    {
+        SCOPED_TRACE (algorithmicMode);
+        set (NuvraParameter::mode, 4.0f);
+        prepare (44100.0, 256);
+        ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
+        renderBlock (256);
+        const int before = engines.latest().getAudioBlockCount();
+
+        set (NuvraParameter::mode, (float) algorithmicMode);
+        for (int block = 0; block < 3; ++block)
+            renderBlock (256);
+        EXPECT_EQ (engines.latest().getAudioBlockCount(), before + 1);
     }
 }
 
