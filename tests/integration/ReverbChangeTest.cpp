@@ -208,6 +208,64 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
 }
 
 //==============================================================================
+// A host that starts an export right after a change: the offline render
+// begins while the loader's real-time pass still holds the engine.
+TEST (OfflineRender, StartedDuringARealTimePassWaitsForItAndCarriesTheNewReverb)
+{
+    HostedPlugin plugin (kRate, kBlock);
+    ASSERT_TRUE (plugin.isLoaded());
+    setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kRoomSmall));
+    ASSERT_TRUE (waitForTail (plugin, 0.05));
+
+    double steadyRms = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        auto buffer = noise (2, kBlock, block);
+        plugin.process (buffer);
+        if (block >= 20)
+            steadyRms = std::max (steadyRms, rms (buffer));
+    }
+    ASSERT_GT (steadyRms, 0.0);
+
+    // Quiet: 60 dB below the steady level, what the filters after the
+    // reverb stage ring on with.
+    auto quiet = [steadyRms] (const juce::AudioBuffer<float>& buffer) { return rms (buffer) < 1.0e-3 * steadyRms; };
+
+    // The change, then real-time blocks until the loader has faded the
+    // reverb out to take the engine for its pass.
+    const double tailBefore = plugin.get().getTailLengthSeconds();
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kHallLong));
+    bool passStarted = false;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kPreparationTimeoutMs;
+    for (int block = 0; ! passStarted && juce::Time::getMillisecondCounter() < deadline; ++block)
+    {
+        auto buffer = noise (2, kBlock, 100 + block);
+        plugin.process (buffer);
+        passStarted = quiet (buffer);
+        if (! passStarted)
+            juce::Thread::sleep (2);
+    }
+    ASSERT_TRUE (passStarted);
+    ASSERT_EQ (plugin.get().getTailLengthSeconds(), tailBefore) << "the pass ended before the render started";
+
+    // The export, at once. Its first block waits for the pass, so the new
+    // impulse plays from it on; what comes out of the first two is within the
+    // engine's latency and the hall's onset.
+    plugin.get().setNonRealtime (true);
+    for (int block = 0; block < 20; ++block)
+    {
+        auto buffer = noise (2, kBlock, 200 + block);
+        plugin.process (buffer);
+        EXPECT_GT (plugin.get().getTailLengthSeconds(), 20.0) << "block " << block;
+        if (block >= 2)
+        {
+            EXPECT_FALSE (quiet (buffer)) << "block " << block;
+        }
+    }
+}
+
+//==============================================================================
 struct CutCase
 {
     const char* name;
