@@ -70,6 +70,21 @@ bool waitForTail (HostedPlugin& plugin, double atLeastSeconds)
     return false;
 }
 
+/** Noise in real time until the reverb rings steadily; its level, the
+    largest RMS of the last 20 of 40 blocks. */
+double steadyWetRms (HostedPlugin& plugin)
+{
+    double steadyRms = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        auto buffer = noise (2, kBlock, block);
+        plugin.process (buffer);
+        if (block >= 20)
+            steadyRms = std::max (steadyRms, rms (buffer));
+    }
+    return steadyRms;
+}
+
 /** A stereo sine, continuing across blocks. */
 struct Sine
 {
@@ -173,15 +188,7 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
 
     // The steady wet level, then a Size change: its pass takes a while, and
     // every block meanwhile is checked against the input it was given.
-    double steadyRms = 0.0;
-    for (int block = 0; block < 40; ++block)
-    {
-        auto input = noise (2, kBlock, block);
-        auto buffer = input;
-        plugin.process (buffer);
-        if (block >= 20)
-            steadyRms = std::max (steadyRms, rms (buffer));
-    }
+    const double steadyRms = steadyWetRms (plugin);
     ASSERT_GT (steadyRms, 0.0);
 
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::size), 0.9f);
@@ -218,14 +225,7 @@ TEST (OfflineRender, StartedDuringARealTimePassWaitsForItAndCarriesTheNewReverb)
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kRoomSmall));
     ASSERT_TRUE (waitForTail (plugin, 0.05));
 
-    double steadyRms = 0.0;
-    for (int block = 0; block < 40; ++block)
-    {
-        auto buffer = noise (2, kBlock, block);
-        plugin.process (buffer);
-        if (block >= 20)
-            steadyRms = std::max (steadyRms, rms (buffer));
-    }
+    const double steadyRms = steadyWetRms (plugin);
     ASSERT_GT (steadyRms, 0.0);
 
     // Quiet: 60 dB below the steady level, what the filters after the
