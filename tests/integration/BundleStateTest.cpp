@@ -1,10 +1,16 @@
 // The host state as a DAW stores it: through JUCE's VST3 hosting.
 
+#include "HostedParameterAccess.h"
 #include "support/HostedPlugin.h"
 #include "common/CoreConstants.h"
 #include "NuvraParameters.h"
+#include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 using halcyra::NuvraParameter;
 using halcyra::parameterIdOf;
@@ -105,5 +111,119 @@ INSTANTIATE_TEST_SUITE_P (HostState, HostStateBetweenSteps, testing::Values (
     BetweenStepsCase { [] { return parameterIdOf (NuvraParameter::filterPreReverb); }, 0.0f, 0.4f },
     BetweenStepsCase { [] { return halcyra::kParameter_GlobalMixLock; }, 0.0f, 0.3f },
     BetweenStepsCase { [] { return halcyra::kParameter_GlobalUISize; }, 0.5f, 0.6f }));
+
+//==============================================================================
+// A session as a host keeps it: every parameter at a random value, switches
+// and choices often between their steps, saved; other values set; the saved
+// state restored. Each session is its own test, named by its seed.
+
+constexpr int kFirstSessionSeed = 4100;
+constexpr int kNumSessions = 32;
+
+/** Every parameter the host sees: the globals, then the product's. */
+std::vector<juce::String> everyParameterId()
+{
+    std::vector<juce::String> ids { halcyra::kParameter_GlobalUISize, halcyra::kParameter_GlobalMixLock,
+                                    halcyra::kParameter_GlobalMix, halcyra::kParameter_GlobalBypass };
+    for (int i = 0; i < halcyra::kNumNuvraParameters; ++i)
+        ids.push_back (parameterIdOf (halcyra::nuvraParameterAt (i)));
+    return ids;
+}
+
+/** A normalised value as a host may set one: mostly anywhere, sometimes
+    an end of the range. */
+float randomHostValue (juce::Random& random)
+{
+    switch (random.nextInt (8))
+    {
+        case 0:  return 0.0f;
+        case 1:  return 1.0f;
+        default: return random.nextFloat();
+    }
+}
+
+/** The plain values in the plug-in's chunk, by parameter ID. */
+std::map<juce::String, float> savedPlainValues (const juce::MemoryBlock& chunk)
+{
+    std::map<juce::String, float> values;
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    if (xml != nullptr)
+        if (auto* tree = xml->getChildByName (halcyra::kParameterTreeId))
+            for (auto* param : tree->getChildIterator())
+                values[param->getStringAttribute ("id")] = (float) param->getDoubleAttribute ("value");
+    return values;
+}
+
+class HostStateSession : public testing::TestWithParam<int> {};
+
+TEST_P (HostStateSession, RestoringGivesTheHostEverySavedValue)
+{
+    juce::Random random (GetParam());
+
+    // The plug-in's own parameters, in process: their ranges tell what the
+    // bundle makes of a host's value.
+    HalcyraNuvraAudioProcessor reference;
+    auto& ranges = reference.getCore().getParameterTree();
+
+    HostedPlugin plugin (48000.0, 256);
+    ASSERT_TRUE (plugin.isLoaded());
+    juce::AudioBuffer<float> block (2, 256);
+
+    struct Entry
+    {
+        juce::String id;
+        juce::AudioProcessorParameter* hosted;
+        juce::RangedAudioParameter* range;
+        float saved; // the host's value when the state was saved
+    };
+    std::vector<Entry> entries;
+    for (const auto& id : everyParameterId())
+    {
+        entries.push_back ({ id, halcyra::test::hostedParameter (plugin, id), ranges.getParameter (id), 0.0f });
+        ASSERT_NE (entries.back().hosted, nullptr) << id;
+        ASSERT_NE (entries.back().range, nullptr) << id;
+    }
+
+    auto setEveryParameter = [&]
+    {
+        for (auto& e : entries)
+            e.hosted->setValueNotifyingHost (randomHostValue (random));
+        block.clear();
+        plugin.process (block); // the values reach the plug-in with a block
+    };
+
+    setEveryParameter();
+    for (auto& e : entries)
+        e.saved = e.hosted->getValue();
+    const auto saved = plugin.getState();
+    const auto savedPlain = savedPlainValues (componentChunk (plugin)); // the same state again
+
+    setEveryParameter();
+    plugin.setState (saved);
+
+    for (const auto& e : entries)
+    {
+        SCOPED_TRACE (e.id + " saved at " + juce::String (e.saved, 9));
+
+        // The plug-in's plain value: the host's value mapped to the range
+        // (snapped to a step for switches and choices), back to a proportion
+        // for the parameter, and to the range again for the state.
+        const auto plain = e.range->convertFrom0to1 (e.range->convertTo0to1 (e.range->convertFrom0to1 (e.saved)));
+
+        // The state's text keeps every bit of that float.
+        ASSERT_EQ (savedPlain.count (e.id), 1u);
+        EXPECT_EQ (savedPlain.at (e.id), plain);
+
+        // A host state restores every parameter, the ones a preset file keeps
+        // (bypass, mix lock, UI size) included. The host reads the restored
+        // value's proportion: the step of a switch or choice, and for the
+        // others its own value up to the rounding of the range's mapping
+        // (largest at the steep low end of the filter frequencies).
+        EXPECT_EQ (e.hosted->getValue(), e.range->convertTo0to1 (plain));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostState, HostStateSession, testing::Range (kFirstSessionSeed, kFirstSessionSeed + kNumSessions),
+                          [] (const testing::TestParamInfo<int>& info) { return "Seed" + std::to_string (info.param); });
 
 } // namespace

@@ -73,6 +73,21 @@ bool waitForTail (HostedPlugin& plugin, double atLeastSeconds)
     return false;
 }
 
+/** Noise in real time until the reverb rings steadily; its level, the
+    largest RMS of the last 20 of 40 blocks. */
+double steadyWetRms (HostedPlugin& plugin)
+{
+    double steadyRms = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        auto buffer = noise (2, kBlock, block);
+        plugin.process (buffer);
+        if (block >= 20)
+            steadyRms = std::max (steadyRms, rms (buffer));
+    }
+    return steadyRms;
+}
+
 /** A stereo sine, continuing across blocks. */
 struct Sine
 {
@@ -176,15 +191,7 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
 
     // The steady wet level, then a Size change: its pass takes a while, and
     // every block meanwhile is checked against the input it was given.
-    double steadyRms = 0.0;
-    for (int block = 0; block < 40; ++block)
-    {
-        auto input = noise (2, kBlock, block);
-        auto buffer = input;
-        plugin.process (buffer);
-        if (block >= 20)
-            steadyRms = std::max (steadyRms, rms (buffer));
-    }
+    const double steadyRms = steadyWetRms (plugin);
     ASSERT_GT (steadyRms, 0.0);
 
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::size), 0.9f);
@@ -208,6 +215,57 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
     }
 
     EXPECT_NE (plugin.get().getTailLengthSeconds(), tailBefore) << "the pass did not finish";
+}
+
+//==============================================================================
+// A host that starts an export right after a change: the offline render
+// begins while the loader's real-time pass still holds the engine.
+TEST (OfflineRender, StartedDuringARealTimePassWaitsForItAndCarriesTheNewReverb)
+{
+    HostedPlugin plugin (kRate, kBlock);
+    ASSERT_TRUE (plugin.isLoaded());
+    setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kRoomSmall));
+    ASSERT_TRUE (waitForTail (plugin, 0.05));
+
+    const double steadyRms = steadyWetRms (plugin);
+    ASSERT_GT (steadyRms, 0.0);
+
+    // Quiet: 60 dB below the steady level, what the filters after the
+    // reverb stage ring on with.
+    auto quiet = [steadyRms] (const juce::AudioBuffer<float>& buffer) { return rms (buffer) < 1.0e-3 * steadyRms; };
+
+    // The change, then real-time blocks until the loader has faded the
+    // reverb out to take the engine for its pass.
+    const double tailBefore = plugin.get().getTailLengthSeconds();
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kHallLong));
+    bool passStarted = false;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kPreparationTimeoutMs;
+    for (int block = 0; ! passStarted && juce::Time::getMillisecondCounter() < deadline; ++block)
+    {
+        auto buffer = noise (2, kBlock, 100 + block);
+        plugin.process (buffer);
+        passStarted = quiet (buffer);
+        if (! passStarted)
+            juce::Thread::sleep (2);
+    }
+    ASSERT_TRUE (passStarted);
+    ASSERT_EQ (plugin.get().getTailLengthSeconds(), tailBefore) << "the pass ended before the render started";
+
+    // The export, at once. Its first block waits for the pass, so the new
+    // impulse plays from it on; what comes out of the first two is within the
+    // engine's latency and the hall's onset.
+    plugin.get().setNonRealtime (true);
+    for (int block = 0; block < 20; ++block)
+    {
+        auto buffer = noise (2, kBlock, 200 + block);
+        plugin.process (buffer);
+        EXPECT_GT (plugin.get().getTailLengthSeconds(), 20.0) << "block " << block;
+        if (block >= 2)
+        {
+            EXPECT_FALSE (quiet (buffer)) << "block " << block;
+        }
+    }
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using halcyra::test::HostedPlugin;
@@ -62,12 +63,24 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
-/** Late over early energy of "Room Medium" with the given impulse decay, in
-    dB: early is the first 0.3 s after the burst, late 0.6 s to 1.6 s. */
+constexpr double kDecayRate = 48000.0;
+
+/** Late over early energy of a burst through the plug-in as it is, in dB:
+    early is the first 0.3 s after the burst, late 0.6 s to 1.6 s. */
+double lateToEarlyDb (HostedPlugin& plugin)
+{
+    const auto output = renderBurst (plugin, kDecayRate, 0.05, 1.8, 5);
+    const double early = energy (output, kDecayRate, 0.05, 0.35);
+    const double late = energy (output, kDecayRate, 0.65, 1.65);
+    EXPECT_GT (early, 0.0) << "no reverb";
+    return 10.0 * std::log10 ((late + 1.0e-30) / (early + 1.0e-30));
+}
+
+/** The same for "Room Medium" with the impulse decay set before the impulse
+    loads. */
 double lateToEarlyDb (float impulseDecay)
 {
-    constexpr double rate = 48000.0;
-    HostedPlugin plugin (rate, kBlock);
+    HostedPlugin plugin (kDecayRate, kBlock);
     EXPECT_TRUE (plugin.isLoaded());
     if (! plugin.isLoaded())
         return 0.0;
@@ -75,11 +88,8 @@ double lateToEarlyDb (float impulseDecay)
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::impulseDecay), impulseDecay);
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kRoomMedium));
 
-    const auto output = renderBurst (plugin, rate, 0.05, 1.8, 5);
-    const double early = energy (output, rate, 0.05, 0.35);
-    const double late = energy (output, rate, 0.65, 1.65);
-    EXPECT_GT (early, 0.0) << "no reverb at impulse decay " << impulseDecay;
-    return 10.0 * std::log10 ((late + 1.0e-30) / (early + 1.0e-30));
+    SCOPED_TRACE ("impulse decay " + juce::String (impulseDecay));
+    return lateToEarlyDb (plugin);
 }
 
 } // namespace
@@ -96,6 +106,56 @@ TEST (ImpulseDecay, LateEnergyFallsWithTheSetting)
     EXPECT_GT (full - half, 3.0) << "full " << full << " dB, half " << half << " dB";
     EXPECT_GT (half - none, 10.0) << "half " << half << " dB, none " << none << " dB";
 }
+
+//==============================================================================
+// Turned while a convolution mode plays, the impulse decay has the impulse
+// decoded again with the new ramp: the late energy follows the setting, as
+// if it had been set before the impulse loaded.
+struct DecayTurnCase
+{
+    const char* name;
+    float from, to; // normalised
+    double atLeastDb; // the change of the late-to-early ratio, in the setting's direction
+};
+
+void PrintTo (const DecayTurnCase& c, std::ostream* os) { *os << c.name; }
+
+class ImpulseDecayTurned : public testing::TestWithParam<DecayTurnCase> {};
+
+TEST_P (ImpulseDecayTurned, WhilePlayingReshapesTheImpulse)
+{
+    const auto& c = GetParam();
+    HostedPlugin plugin (kDecayRate, kBlock);
+    ASSERT_TRUE (plugin.isLoaded());
+    plugin.get().setNonRealtime (true);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::impulseDecay), c.from);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kRoomMedium));
+    const double before = lateToEarlyDb (plugin);
+
+    // A steady input, the setting turned halfway through, then silence until
+    // the old tail has rung out.
+    constexpr int kBlocks = 60;
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        if (block == kBlocks / 2)
+            setHostedParameter (plugin, parameterIdOf (NuvraParameter::impulseDecay), c.to);
+        auto buffer = noise (2, kBlock, 100 + block);
+        plugin.process (buffer);
+    }
+    renderBurst (plugin, kDecayRate, 0.0, 3.0, 0);
+
+    const double after = lateToEarlyDb (plugin);
+    const double change = c.to < c.from ? before - after : after - before;
+    EXPECT_GT (change, c.atLeastDb) << "before " << before << " dB, after " << after << " dB";
+    // Below -100 dB the late part is silence, whatever its exact level.
+    EXPECT_NEAR (std::max (after, -100.0), std::max (lateToEarlyDb (c.to), -100.0), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (ImpulseDecay, ImpulseDecayTurned, testing::Values (
+    DecayTurnCase { "FullToNone", 1.0f, 0.0f, 10.0 },
+    DecayTurnCase { "FullToHalf", 1.0f, 0.5f, 3.0 },
+    DecayTurnCase { "NoneToFull", 0.0f, 1.0f, 10.0 }),
+    [] (const testing::TestParamInfo<DecayTurnCase>& param) { return std::string (param.param.name); });
 
 //==============================================================================
 struct LowRateCase
