@@ -97,10 +97,12 @@ bool ConvolutionReverb::replaceEngine (double sampleRate, int numChannels, int m
 
     engine = created;
     engineCreated.store (true);
-    blockLatencySeconds.store (sampleRate > 0.0 ? juce::nextPowerOfTwo (maxBlockSize) / sampleRate : 0.0);
 
     if (engine->Initialize (static_cast<int> (sampleRate), numChannels, maxBlockSize) != kQuorinNoError)
         return false;
+
+    // From here on the engine plays, so its tail can be told.
+    blockLatencySeconds.store (sampleRate > 0.0 ? juce::nextPowerOfTwo (maxBlockSize) / sampleRate : 0.0);
 
     engine->SetParameter (kQuorinBlockSize, static_cast<float> (maxBlockSize));
     engine->SetParameter (kQuorinMix, 1.0f);

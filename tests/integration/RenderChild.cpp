@@ -82,11 +82,12 @@ halcyra::ConvolutionReverb* findLoader (HalcyraNuvraAudioProcessor& processor)
 }
 
 /** Silent real-time blocks, paced like an audio callback, while another
-    thread restores the state; until the loader has prepared its impulse,
-    and then for as long again as the engine's gain may take to settle. */
+    thread restores the state; then, once the loader has prepared what the
+    restored values ask for, for as long again as the engine's gain may take
+    to settle. */
 bool restoreWhileRunning (HalcyraNuvraAudioProcessor& processor, const juce::MemoryBlock& state)
 {
-    constexpr int kBlocksAfterThePass = 60;
+    constexpr int kBlocksAfterThePasses = 60;
     auto* loader = findLoader (processor);
     if (loader == nullptr)
         return false;
@@ -95,28 +96,36 @@ bool restoreWhileRunning (HalcyraNuvraAudioProcessor& processor, const juce::Mem
     juce::MidiBuffer midi;
     std::atomic<bool> restored { false };
     std::thread host;
-    int blocksLeft = -1;
 
-    for (int block = 0; block < 2000 && blocksLeft != 0; ++block)
+    const auto runBlock = [&] (int pauseMs)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        juce::Thread::sleep (pauseMs);
+    };
+
+    // A block that starts after the restore hands its values to the loader.
+    for (int block = 0; block < 2000; ++block)
     {
         if (block == 5)
             host = std::thread ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); restored = true; });
 
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-        juce::Thread::sleep (blocksLeft < 0 ? 10 : 2);
-
-        if (blocksLeft > 0)
-            --blocksLeft;
-        else if (blocksLeft < 0 && restored && loader->getCompletedPassCount() > 0 && ! loader->isPassDue()
-                 && loader->getImpulseTailSeconds() > 20.0)
-            blocksLeft = kBlocksAfterThePass;
+        const bool restoredBefore = restored;
+        runBlock (10);
+        if (restoredBefore)
+            break;
     }
 
     if (host.joinable())
         host.join();
 
-    return blocksLeft == 0 && loader->waitUntilIdle (20000);
+    if (! restored || ! loader->waitUntilIdle (20000) || loader->getImpulseTailSeconds() <= 0.0)
+        return false;
+
+    for (int block = 0; block < kBlocksAfterThePasses; ++block)
+        runBlock (2);
+
+    return true;
 }
 
 int render (const juce::File& output, Start start)
