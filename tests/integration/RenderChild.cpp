@@ -83,8 +83,8 @@ halcyra::ConvolutionReverb* findLoader (HalcyraNuvraAudioProcessor& processor)
 
 /** Silent real-time blocks, paced like an audio callback, while another
     thread restores the state; then, once the loader has prepared what the
-    restored values ask for, for as long again as the engine's gain may take
-    to settle. */
+    restored values ask for, for as long as the engine's gain may take to
+    settle after a new impulse. */
 bool restoreWhileRunning (HalcyraNuvraAudioProcessor& processor, const juce::MemoryBlock& state)
 {
     constexpr int kBlocksAfterThePasses = 60;
