@@ -23,6 +23,12 @@ namespace
         const int nyquist = static_cast<int> (sampleRate) / 2;
         return static_cast<float> (juce::jlimit (0, nyquist, static_cast<int> (hertz)));
     }
+
+    /** The impulse's time-stretch for a Size value. */
+    float stretchForSize (float size)
+    {
+        return juce::jlimit (0.5f, 1.5f, size + 0.5f);
+    }
 } // namespace
 
 Nuvra_ReverbModule::Nuvra_ReverbModule()
@@ -120,7 +126,7 @@ void Nuvra_ReverbModule::updateParameters()
     // Loader: what the next preparation pass builds the impulse with.
     auto& requested = loader.getRequestedSettings();
     requested.setImpulseDecay (value (NuvraParameter::impulseDecay));
-    requested.setStretch (juce::jlimit (0.5f, 1.5f, sizeValue + 0.5f));
+    requested.setStretch (stretchForSize (sizeValue));
     requested.setPreDelayMs (static_cast<int32_t> (predelayMs));
     const float openness = dampingValue > 0.0f ? 1.0f : dampingValue + 1.0f;
     requested.setLowPassHz (openness * openness * openness * openness * 18000.0f + 2000.0f);
@@ -266,7 +272,11 @@ double Nuvra_ReverbModule::getTailLengthSeconds() const noexcept
     if (reverbMode == kShimmerMode)
         return preDelaySeconds + Tessival_ShimmerReverb::tailSeconds (value (NuvraParameter::decay), value (NuvraParameter::size) * 10.0f);
 
-    return loader.getImpulseTailSeconds();
+    // From the parameters, not from the loader's requested settings: a host
+    // that reads the tail right after a change gets the new figure.
+    return loader.getTailSeconds (reverbMode,
+                                  stretchForSize (value (NuvraParameter::size)),
+                                  static_cast<int32_t> (value (NuvraParameter::predelay)));
 }
 
 void Nuvra_ReverbModule::renderFX (int reverbMode, int effect, float depth, juce::AudioBuffer<float>& buffer, RenderInfo& info)

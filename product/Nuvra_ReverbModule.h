@@ -67,9 +67,10 @@ public:
         the depth. */
     void renderFX (int reverbMode, int effect, float depth, juce::AudioBuffer<float>& buffer, RenderInfo& info);
 
-    /** How long the output rings after the input stops, for the host: the
-        current impulse in a convolution mode, a bound for the decay setting
-        in "Matrix" and "Shimmer". Safe on any thread. */
+    /** How long the output rings after the input stops, for the host: in a
+        convolution mode the mode's impulse at the current Size and
+        pre-delay, known from prepare on (before the loader's pass), a bound
+        for the decay setting in "Matrix" and "Shimmer". Safe on any thread. */
     double getTailLengthSeconds() const noexcept;
 
     ConvolutionReverb& getLoader() noexcept { return loader; }

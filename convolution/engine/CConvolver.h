@@ -212,6 +212,7 @@ private:
 
     // Process stages.
     void StepGain();
+    void SnapGainToTarget();
     int FeedInput(const float** input, int numSamples);
     void RunBlocks(int numFed);
     // One channel's frequency-domain work of the block with this counter:

@@ -41,6 +41,11 @@ int CConvolver::Process(const float** input, float** output, int numSamples)
         // spectra were written in place; only the counts and flags change.
         if (m_ProcessGate.AdoptPending())
         {
+            // Before the first impulse nothing was heard at another gain, so
+            // it starts at its own: a render then comes out the same whether
+            // its impulse was made current at its first block or long before.
+            if (m_iNumActivePartitions == 0)
+                SnapGainToTarget();
             m_iNumActivePartitions = m_iNumPendingPartitions;
             m_iNumPendingPartitions = 0;
             m_bResampling = m_fProcRate != m_fHostRate ? 1 : 0;
@@ -62,6 +67,14 @@ int CConvolver::Process(const float** input, float** output, int numSamples)
         WriteOutput(output, numSamples, numFed);
         return kQuorinNoError;
     });
+}
+
+void CConvolver::SnapGainToTarget()
+{
+    if (m_bNormalize.load(std::memory_order_relaxed) == 0 || m_bGainRamp.load(std::memory_order_relaxed) == 0)
+        return;
+    m_fGain.store(m_fTargetGain, std::memory_order_relaxed);
+    m_bGainRamp.store(0, std::memory_order_relaxed);
 }
 
 void CConvolver::StepGain()

@@ -4,6 +4,10 @@
 #include "parameters/ParameterFactory.h"
 #include "presets/LoadedStateCompletion.h"
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 namespace halcyra
 {
 
@@ -37,6 +41,59 @@ namespace
             const auto restored = parameter->convertTo0to1 (tree.getRawParameterValue (id)->load());
             if (parameter->getValue() != restored)
                 parameter->setValueNotifyingHost (restored);
+        }
+    }
+
+    /** The saved value of every parameter in a state, by ID. */
+    std::vector<std::pair<juce::String, float>> savedValues (const juce::ValueTree& state)
+    {
+        std::vector<std::pair<juce::String, float>> values;
+        for (const auto& child : state)
+            if (child.hasProperty ("id") && child.hasProperty ("value"))
+                values.emplace_back (child.getProperty ("id").toString(),
+                                     static_cast<float> (static_cast<double> (child.getProperty ("value"))));
+        return values;
+    }
+
+    /** The tree sets a restored value through its proportion, and on a
+        skewed range the way back from the proportion can miss the saved
+        value in its last bits: a render after a session reload would then
+        differ from the one before, and each save and reload could drift
+        further. Where it missed, the parameter gets the proportion next to
+        it that gives exactly the saved value; every value a host or the
+        editor set came from such a proportion. */
+    void restoreExactValues (juce::AudioProcessorValueTreeState& tree,
+                             const std::vector<std::pair<juce::String, float>>& saved,
+                             const juce::StringArray& kept)
+    {
+        constexpr int kMaxSteps = 64;
+
+        for (const auto& [id, value] : saved)
+        {
+            auto* parameter = tree.getParameter (id);
+            if (parameter == nullptr || kept.contains (id) || tree.getRawParameterValue (id)->load() == value)
+                continue;
+
+            // What the tree reads back after a proportion is set: the
+            // parameter keeps the plain value and reports its proportion.
+            const auto gives = [parameter, value = value] (float proportion)
+            {
+                return parameter->convertFrom0to1 (parameter->convertTo0to1 (parameter->convertFrom0to1 (proportion))) == value;
+            };
+
+            const float near = parameter->convertTo0to1 (value);
+            float up = near, down = near;
+            for (int step = 0; step < kMaxSteps; ++step)
+            {
+                up = std::nextafter (up, 2.0f);
+                down = std::nextafter (down, -1.0f);
+                const float proportion = gives (down) ? down : gives (up) ? up : -1.0f;
+                if (proportion >= 0.0f && proportion <= 1.0f)
+                {
+                    parameter->setValueNotifyingHost (proportion);
+                    break;
+                }
+            }
         }
     }
 } // namespace
@@ -223,7 +280,9 @@ void PluginCore::handlePresetLoad (juce::XmlElement* root, bool isHostState)
 
         auto state = juce::ValueTree::fromXml (*payload);
         LoadedStateCompletion::complete (state, *parameters, parameterIds, kept);
+        const auto saved = savedValues (state);
         parameters->replaceState (state);
+        restoreExactValues (*parameters, saved, kept);
         settleSteppedParameters (*parameters, parameterIds, kept);
     }
 

@@ -30,12 +30,37 @@ void clearChannels (juce::AudioBuffer<float>& buffer, int numChannels, int numSa
         juce::FloatVectorOperations::clear (buffer.getWritePointer (c), numSamples);
 }
 
+/** The length of every file in seconds, from its header alone: a reader
+    parses the header when it is created and decodes nothing until read. */
+std::vector<double> impulseLengthsInSeconds (const ConvolutionReverb::ImpulseTable& table)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    std::vector<double> seconds (table.size(), 0.0);
+
+    for (size_t mode = 0; mode < table.size(); ++mode)
+    {
+        if (table[mode].isEmpty())
+            continue;
+
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (table[mode].data, table[mode].size, false)));
+
+        if (reader != nullptr && reader->sampleRate > 0.0 && reader->lengthInSamples <= std::numeric_limits<int>::max())
+            seconds[mode] = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
+    }
+
+    return seconds;
+}
+
 } // namespace
 
 ConvolutionReverb::ConvolutionReverb (ConvolutionEngineFactory engineFactory, ImpulseTable impulseTable)
     : juce::Thread ("ConvolutionReverb"),
       factory (std::move (engineFactory)),
-      impulses (std::move (impulseTable))
+      impulses (std::move (impulseTable)),
+      impulseSecondsByMode (impulseLengthsInSeconds (impulses))
 {
 }
 
@@ -57,7 +82,10 @@ bool ConvolutionReverb::replaceEngine (double sampleRate, int numChannels, int m
 
     engine = nullptr;
     impulseTailSeconds.store (0.0);
+    tailMode.store (-1);
+    blockLatencySeconds.store (0.0);
     impulseSeconds = 0.0;
+    impulseMode = -1;
     cut.clear();
     hostSampleRate = sampleRate;
     engineChannels = numChannels;
@@ -72,6 +100,9 @@ bool ConvolutionReverb::replaceEngine (double sampleRate, int numChannels, int m
 
     if (engine->Initialize (static_cast<int> (sampleRate), numChannels, maxBlockSize) != kQuorinNoError)
         return false;
+
+    // From here on the engine plays, so its tail can be told.
+    blockLatencySeconds.store (sampleRate > 0.0 ? juce::nextPowerOfTwo (maxBlockSize) / sampleRate : 0.0);
 
     engine->SetParameter (kQuorinBlockSize, static_cast<float> (maxBlockSize));
     engine->SetParameter (kQuorinMix, 1.0f);
@@ -270,11 +301,38 @@ void ConvolutionReverb::updateImpulseTail()
     double seconds = 0.0;
 
     if (engine != nullptr && impulseSeconds > 0.0 && hostSampleRate > 0.0)
-        seconds = impulseSeconds * std::max (1.0, (double) applied.getStretch())
-                  + applied.getPreDelayMs() * 0.001
-                  + juce::nextPowerOfTwo (engineBlockSize) / hostSampleRate;
+        seconds = tailSeconds (impulseSeconds, applied.getStretch(), applied.getPreDelayMs(), blockLatencySeconds.load());
 
+    tailStretch.store (applied.getStretch());
+    tailPreDelayMs.store (applied.getPreDelayMs());
+    tailMode.store (impulseMode);
     impulseTailSeconds.store (seconds);
+}
+
+double ConvolutionReverb::tailSeconds (double impulseLength, float stretch, int32_t preDelayMs, double latencySeconds) noexcept
+{
+    // A stretch below 1 shortens the impulse; the report keeps its full length.
+    return impulseLength * std::max (1.0, (double) stretch) + preDelayMs * 0.001 + latencySeconds;
+}
+
+double ConvolutionReverb::estimateTailSeconds (int mode, float stretch, int32_t preDelayMs) const noexcept
+{
+    const double latency = blockLatencySeconds.load();
+
+    if (mode < 0 || (size_t) mode >= impulseSecondsByMode.size() || impulseSecondsByMode[(size_t) mode] <= 0.0 || latency <= 0.0)
+        return 0.0;
+
+    return tailSeconds (impulseSecondsByMode[(size_t) mode], stretch, preDelayMs, latency);
+}
+
+double ConvolutionReverb::getTailSeconds (int mode, float stretch, int32_t preDelayMs) const noexcept
+{
+    const double exact = impulseTailSeconds.load();
+
+    if (exact > 0.0 && tailMode.load() == mode && tailStretch.load() == stretch && tailPreDelayMs.load() == preDelayMs)
+        return exact;
+
+    return estimateTailSeconds (mode, stretch, preDelayMs);
 }
 
 //==============================================================================
@@ -428,7 +486,10 @@ void ConvolutionReverb::handOverImpulse (int mode)
                                         numChannels,
                                         static_cast<int> (reader->sampleRate)) == kQuorinNoError
             && reader->sampleRate > 0.0)
+        {
             impulseSeconds = impulse.getNumSamples() / reader->sampleRate;
+            impulseMode = mode;
+        }
     }
     catch (const std::bad_alloc&)
     {

@@ -131,6 +131,18 @@ public:
         latency. 0 while no impulse is current. Safe on any thread. */
     double getImpulseTailSeconds() const noexcept { return impulseTailSeconds.load (std::memory_order_relaxed); }
 
+    /** How long a convolution mode rings with this stretch and pre-delay,
+        for the host, from the moment the engine exists: the figure of the
+        last pass (getImpulseTailSeconds) when that pass prepared this mode
+        with these settings, else the same sum worked out from the length in
+        the impulse file's header. 0 for modes without a file and before an
+        engine exists. Safe on any thread; never allocates. */
+    double getTailSeconds (int mode, float stretch, int32_t preDelayMs) const noexcept;
+
+    /** The header-based figure of getTailSeconds, whatever the last pass
+        prepared. */
+    double estimateTailSeconds (int mode, float stretch, int32_t preDelayMs) const noexcept;
+
     /** The engine, or null. Call it only while holding busy. */
     quorinIf* getEngine() const noexcept { return engine; }
 
@@ -156,11 +168,16 @@ private:
     void runDuePassThenEndCut() noexcept;
     void fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     void updateImpulseTail();
+    static double tailSeconds (double impulseSeconds, float stretch, int32_t preDelayMs, double latencySeconds) noexcept;
     void applyReverbParameters (int queuedMode);
     void handOverImpulse (int mode);
 
     ConvolutionEngineFactory factory;
     const ImpulseTable impulses;
+
+    /** The length of every mode's impulse, read once from the file headers
+        so that the tail is known before any pass; 0 without a file. */
+    const std::vector<double> impulseSecondsByMode;
 
     quorinIf* engine = nullptr;
     ImpulseDecayRamp decayRamp;
@@ -179,10 +196,20 @@ private:
 
     ReverbCutHandshake cut;
     std::atomic<double> impulseTailSeconds { 0.0 };
+
+    // What the last pass prepared, to tell whether impulseTailSeconds
+    // answers a getTailSeconds call.
+    std::atomic<int> tailMode { -1 };
+    std::atomic<float> tailStretch { 0.0f };
+    std::atomic<int32_t> tailPreDelayMs { 0 };
+
+    /** The engine's block latency; 0 while no engine exists. */
+    std::atomic<double> blockLatencySeconds { 0.0 };
     double hostSampleRate = 0.0;
     int engineChannels = 0;
     int engineBlockSize = 0;
     double impulseSeconds = 0.0; ///< the last impulse handed to the engine
+    int impulseMode = -1;        ///< and its mode
 
     std::atomic<int64_t> completedPasses { 0 };
     std::atomic<int64_t> polls { 0 };

@@ -70,14 +70,17 @@ TEST(ConvolverPathsTest, UnitImpulseDelays)
 }
 
 // Normalisation rises to a higher target by a tenth of the distance per call
-// and snaps to it within 0.01; a lower target is taken at once.
+// and snaps to it within 0.01; a lower target is taken at once. An engine's
+// first impulse starts at its target: nothing was heard at another gain.
 TEST(ConvolverPathsTest, GainStepsOncePerCall)
 {
     struct Case
     {
         const char* name;
+        std::vector<float> before;  // an impulse made current first, if any
         std::vector<float> impulse;
         bool normalize;
+        float gainAtAdoption;
         std::vector<double> gains;  // after each call
     };
     std::vector<double> rising;
@@ -86,10 +89,11 @@ TEST(ConvolverPathsTest, GainStepsOncePerCall)
     rising.push_back(2.0);
     rising.push_back(2.0);
     const Case cases[] = {
-        {"energy 0.1: target capped at 2", {std::sqrt(0.1f)}, true, rising},
-        {"energy 2: target 0.5", {1.0f, 1.0f}, true, {0.5, 0.5}},
-        {"nearly silent: target 1", {0.01f, 0.01f}, true, {1.0, 1.0}},
-        {"normalisation off", {std::sqrt(0.1f)}, false, {1.0, 1.0, 1.0}},
+        {"after target 1, energy 0.1: rises to the cap of 2", {0.01f, 0.01f}, {std::sqrt(0.1f)}, true, 1.0f, rising},
+        {"first impulse, energy 0.1: at the cap of 2 at once", {}, {std::sqrt(0.1f)}, true, 2.0f, {2.0, 2.0}},
+        {"energy 2: target 0.5", {}, {1.0f, 1.0f}, true, 0.5f, {0.5, 0.5}},
+        {"nearly silent: target 1", {}, {0.01f, 0.01f}, true, 1.0f, {1.0, 1.0}},
+        {"normalisation off", {}, {std::sqrt(0.1f)}, false, 1.0f, {1.0, 1.0, 1.0}},
     };
     for (const Case& c : cases)
     {
@@ -97,10 +101,16 @@ TEST(ConvolverPathsTest, GainStepsOncePerCall)
         EngineHandle engine;
         ASSERT_EQ(engine->Initialize(48000, 1, kBlock), kQuorinNoError);
         ASSERT_EQ(engine->SetParameter(kQuorinNormalize, c.normalize ? 1.0f : 0.0f), kQuorinNoError);
+        const Planar input = RandomPlanar(1, 64, 42);
+        if (!c.before.empty())
+        {
+            ASSERT_EQ(LoadImpulse(engine.get(), {c.before}), kQuorinNoError);
+            ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
+            ProcessInBlocks(engine.get(), input, {64});
+        }
         ASSERT_EQ(LoadImpulse(engine.get(), {c.impulse}), kQuorinNoError);
         ASSERT_EQ(Adopt(engine.get()), kQuorinInvalidArgument);
-        EXPECT_EQ(Access::Gain(engine.get()), 1.0f);  // the adoption call does not step
-        const Planar input = RandomPlanar(1, 64, 42);
+        EXPECT_EQ(Access::Gain(engine.get()), c.gainAtAdoption);  // the adoption call steps no ramp
         for (std::size_t k = 0; k < c.gains.size(); ++k)
         {
             ProcessInBlocks(engine.get(), input, {64});

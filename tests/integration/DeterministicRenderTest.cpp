@@ -1,6 +1,7 @@
 // Two processes that render the same session produce the same bytes: every
 // transform is planned the same way in every process, and an offline render
-// applies each change at the same block whatever the threads do.
+// applies each change at the same block whatever the threads do. That holds
+// too for a session whose state was restored while the plug-in played.
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -18,7 +20,7 @@ constexpr int kChildTimeoutMs = 120000;
 struct Render
 {
     juce::ChildProcess process;
-    juce::File output;
+    std::unique_ptr<juce::TemporaryFile> output;
     juce::String log;
     juce::uint32 exitCode = 0;
 };
@@ -33,37 +35,40 @@ double rms (const juce::MemoryBlock& samples)
     return count > 0 ? std::sqrt (sum / (double) count) : 0.0;
 }
 
-} // namespace
-
-TEST (DeterministicRender, TwoProcessesRenderAConvolutionModeToTheSameBytes)
+/** One render child per start (see RenderChild.cpp), side by side: the
+    processes compete for the cores, as renders on a busy machine do. */
+std::vector<juce::MemoryBlock> renderSideBySide (const juce::StringArray& starts)
 {
     const juce::File child (HALCYRA_RENDER_CHILD);
-    ASSERT_TRUE (child.existsAsFile()) << child.getFullPathName();
+    EXPECT_TRUE (child.existsAsFile()) << child.getFullPathName();
 
-    const juce::TemporaryFile firstFile (".f32"), secondFile (".f32");
-    std::vector<Render> renders (2);
-    renders[0].output = firstFile.getFile();
-    renders[1].output = secondFile.getFile();
-
-    // Side by side: the two processes compete for the cores, as renders on a
-    // busy machine do.
-    for (auto& render : renders)
-        ASSERT_TRUE (render.process.start (juce::StringArray { child.getFullPathName(), render.output.getFullPathName() }));
-
-    for (auto& render : renders)
+    std::vector<Render> renders ((size_t) starts.size());
+    for (size_t i = 0; i < renders.size(); ++i)
     {
-        // Reads until the process ends, so a chatty child never blocks on a full pipe.
-        render.log = render.process.readAllProcessOutput();
-        ASSERT_TRUE (render.process.waitForProcessToFinish (kChildTimeoutMs));
-        render.exitCode = render.process.getExitCode();
+        renders[i].output = std::make_unique<juce::TemporaryFile> (".f32");
+        EXPECT_TRUE (renders[i].process.start (juce::StringArray { child.getFullPathName(),
+                                                                   renders[i].output->getFile().getFullPathName(),
+                                                                   starts[(int) i] }));
     }
 
-    for (const auto& render : renders)
-        ASSERT_EQ (render.exitCode, 0u) << "3: no transform above 16384 points was planned\n" << render.log;
+    std::vector<juce::MemoryBlock> samples (renders.size());
+    for (size_t i = 0; i < renders.size(); ++i)
+    {
+        auto& render = renders[i];
+        // Reads until the process ends, so a chatty child never blocks on a full pipe.
+        render.log = render.process.readAllProcessOutput();
+        EXPECT_TRUE (render.process.waitForProcessToFinish (kChildTimeoutMs)) << starts[(int) i];
+        render.exitCode = render.process.getExitCode();
+        EXPECT_EQ (render.exitCode, 0u) << starts[(int) i] << " (3: no transform above 16384 points was planned; "
+                                        << "5: the restored impulse was never prepared)\n" << render.log;
+        EXPECT_TRUE (render.output->getFile().loadFileAsData (samples[i]));
+    }
 
-    juce::MemoryBlock a, b;
-    ASSERT_TRUE (renders[0].output.loadFileAsData (a));
-    ASSERT_TRUE (renders[1].output.loadFileAsData (b));
+    return samples;
+}
+
+void expectSameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
     ASSERT_GT (a.getSize(), 0u);
     ASSERT_EQ (a.getSize(), b.getSize());
 
@@ -84,4 +89,22 @@ TEST (DeterministicRender, TwoProcessesRenderAConvolutionModeToTheSameBytes)
         }
 
     EXPECT_EQ (differing, 0u) << "first differing sample " << first << ", largest difference " << largest;
+}
+
+} // namespace
+
+TEST (DeterministicRender, TwoProcessesRenderAConvolutionModeToTheSameBytes)
+{
+    const auto renders = renderSideBySide ({ "set", "set" });
+    expectSameBytes (renders[0], renders[1]);
+}
+
+// A bounce right after a session was opened and played: the state arrived
+// from the host's thread while real-time blocks ran, and the impulse the
+// offline render uses was prepared by the loader's thread. It equals the
+// bounce of a fresh load of the same state, prepared offline by the block.
+TEST (DeterministicRender, ARenderAfterAStateRestoredWhilePlayingEqualsAFreshLoadsRender)
+{
+    const auto renders = renderSideBySide ({ "fresh", "restored" });
+    expectSameBytes (renders[0], renders[1]);
 }

@@ -52,8 +52,7 @@ double correlation (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<f
     return aa > 0.0 && bb > 0.0 ? ab / std::sqrt (aa * bb) : 0.0;
 }
 
-/** Blocks of silence in real time until the reported tail passes a bound:
-    the loader has made the impulse current. */
+/** Blocks of silence in real time until the reported tail passes a bound. */
 bool waitForTail (HostedPlugin& plugin, double atLeastSeconds)
 {
     juce::AudioBuffer<float> silence (2, kBlock);
@@ -86,6 +85,31 @@ double steadyWetRms (HostedPlugin& plugin)
             steadyRms = std::max (steadyRms, rms (buffer));
     }
     return steadyRms;
+}
+
+/** Blocks in real time, each starting with a faint click, until the reverb
+    answers one: the loader has made the impulse current (the tail is known
+    before that, so it cannot tell). Needs the global mix fully wet; the
+    click's first sample is left out, where a dry click could still pass. */
+bool waitForReverb (HostedPlugin& plugin)
+{
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kPreparationTimeoutMs;
+
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        buffer.clear();
+        for (int c = 0; c < 2; ++c)
+            buffer.setSample (c, 0, 1.0e-3f);
+        plugin.process (buffer);
+
+        if (buffer.getMagnitude (0, 1, kBlock - 1) > 0.0f)
+            return true;
+
+        juce::Thread::sleep (10);
+    }
+
+    return false;
 }
 
 /** A stereo sine, continuing across blocks. */
@@ -139,6 +163,76 @@ INSTANTIATE_TEST_SUITE_P (Modes, ReportedTail, testing::Values (
     [] (const testing::TestParamInfo<TailCase>& param) { return std::string (param.param.name); });
 
 //==============================================================================
+// A host reads the tail when it activates the plug-in, right after a session
+// opens: the figure is there at once, before the loader's pass, and the pass
+// leaves it as it was (to the sample the VST3 interface counts in).
+struct ActivationCase
+{
+    const char* name;
+    int mode;
+    float size, predelay; // normalised
+    double atLeastSeconds, atMostSeconds;
+};
+
+void PrintTo (const ActivationCase& c, std::ostream* os) { *os << c.name; }
+
+class TailAtActivation : public testing::TestWithParam<ActivationCase> {};
+
+/** The plug-in activated again once its parameters hold the case. */
+void activateWith (HostedPlugin& plugin, const ActivationCase& c)
+{
+    setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (c.mode));
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::size), c.size);
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::predelay), c.predelay);
+    juce::AudioBuffer<float> silence (2, kBlock);
+    silence.clear();
+    plugin.process (silence); // the values reach the plug-in with a block
+
+    plugin.get().releaseResources();
+    plugin.get().prepareToPlay (kRate, kBlock);
+}
+
+TEST_P (TailAtActivation, IsThePreparedImpulsesFigureAtOnce)
+{
+    const auto& c = GetParam();
+    HostedPlugin plugin (kRate, kBlock);
+    ASSERT_TRUE (plugin.isLoaded());
+    activateWith (plugin, c);
+
+    const double atActivation = plugin.get().getTailLengthSeconds();
+    EXPECT_GE (atActivation, c.atLeastSeconds);
+    EXPECT_LE (atActivation, c.atMostSeconds);
+
+    ASSERT_TRUE (waitForReverb (plugin));
+    EXPECT_NEAR (plugin.get().getTailLengthSeconds(), atActivation, 1.0 / kRate);
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, TailAtActivation, testing::Values (
+    ActivationCase { "Matrix", 0, 0.5f, 0.0f, 0.01, 30.1 },
+    ActivationCase { "RoomSmallAtDefaultSize", kRoomSmall, 0.5f, 0.0f, 0.05, 5.0 },
+    ActivationCase { "HallLongAtDefaultSize", kHallLong, 0.5f, 0.0f, 26.0, 26.5 },
+    ActivationCase { "HallLongAtLargeSizeWithPredelay", kHallLong, 0.9f, 0.4f, 36.6, 37.2 }),
+    [] (const testing::TestParamInfo<ActivationCase>& param) { return std::string (param.param.name); });
+
+TEST (TailAfterASizeChange, StretchesWithTheSizeBeforeThePassRuns)
+{
+    HostedPlugin plugin (kRate, kBlock);
+    ASSERT_TRUE (plugin.isLoaded());
+    activateWith (plugin, { "HallLong", kHallLong, 0.5f, 0.0f, 0.0, 0.0 });
+    const double latency = kBlock / kRate;
+    const double unstretched = plugin.get().getTailLengthSeconds() - latency;
+    ASSERT_GT (unstretched, 20.0);
+
+    // Size 0.9 stretches the impulse by 1.4; one block hands the value over.
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::size), 0.9f);
+    juce::AudioBuffer<float> silence (2, kBlock);
+    silence.clear();
+    plugin.process (silence);
+    EXPECT_NEAR (plugin.get().getTailLengthSeconds() - latency, unstretched * 1.4, 2.0 / kRate);
+}
+
+//==============================================================================
 TEST (OfflineRender, CarriesTheReverbFromTheStartAndAcrossASizeChange)
 {
     HostedPlugin plugin (kRate, kBlock);
@@ -187,7 +281,7 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
     ASSERT_TRUE (plugin.isLoaded());
     setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kHallLong));
-    ASSERT_TRUE (waitForTail (plugin, 20.0));
+    ASSERT_TRUE (waitForReverb (plugin));
 
     // The steady wet level, then a Size change: its pass takes a while, and
     // every block meanwhile is checked against the input it was given.
@@ -195,11 +289,13 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
     ASSERT_GT (steadyRms, 0.0);
 
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::size), 0.9f);
-    const double tailBefore = plugin.get().getTailLengthSeconds();
 
-    // Until the pass is over (a loaded machine may take several seconds).
+    // Until the pass is over (a loaded machine may take several seconds):
+    // the output goes quiet while the loader holds the engine, then the new
+    // reverb comes back.
+    bool wentQuiet = false, cameBack = false;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kPreparationTimeoutMs;
-    for (int block = 0; juce::Time::getMillisecondCounter() < deadline; ++block)
+    for (int block = 0; ! cameBack && juce::Time::getMillisecondCounter() < deadline; ++block)
     {
         auto input = noise (2, kBlock, 1000 + block);
         auto buffer = input;
@@ -208,13 +304,14 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
         EXPECT_LT (std::abs (correlation (buffer, input)), 0.1) << "block " << block;
         EXPECT_LT (rms (buffer), steadyRms * 2.0) << "block " << block;
 
-        if (plugin.get().getTailLengthSeconds() != tailBefore)
-            break;
+        // What rings on is the filters after the reverb stage, 60 dB down.
+        wentQuiet = wentQuiet || rms (buffer) < 1.0e-3 * steadyRms;
+        cameBack = wentQuiet && rms (buffer) > 0.1 * steadyRms;
 
         juce::Thread::sleep (5);
     }
 
-    EXPECT_NE (plugin.get().getTailLengthSeconds(), tailBefore) << "the pass did not finish";
+    EXPECT_TRUE (cameBack) << "the pass did not finish";
 }
 
 //==============================================================================
@@ -226,7 +323,7 @@ TEST (OfflineRender, StartedDuringARealTimePassWaitsForItAndCarriesTheNewReverb)
     ASSERT_TRUE (plugin.isLoaded());
     setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kRoomSmall));
-    ASSERT_TRUE (waitForTail (plugin, 0.05));
+    ASSERT_TRUE (waitForReverb (plugin));
 
     const double steadyRms = steadyWetRms (plugin);
     ASSERT_GT (steadyRms, 0.0);
@@ -237,7 +334,6 @@ TEST (OfflineRender, StartedDuringARealTimePassWaitsForItAndCarriesTheNewReverb)
 
     // The change, then real-time blocks until the loader has faded the
     // reverb out to take the engine for its pass.
-    const double tailBefore = plugin.get().getTailLengthSeconds();
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kHallLong));
     bool passStarted = false;
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kPreparationTimeoutMs;
@@ -249,8 +345,9 @@ TEST (OfflineRender, StartedDuringARealTimePassWaitsForItAndCarriesTheNewReverb)
         if (! passStarted)
             juce::Thread::sleep (2);
     }
+    // The reverb stays silent until the pass ends; the hall's pass takes far
+    // longer than the few microseconds until the export starts.
     ASSERT_TRUE (passStarted);
-    ASSERT_EQ (plugin.get().getTailLengthSeconds(), tailBefore) << "the pass ended before the render started";
 
     // The export, at once. Its first block waits for the pass, so the new
     // impulse plays from it on; what comes out of the first two is within the
@@ -287,7 +384,7 @@ TEST_P (ReverbCut, FadesOutInsteadOfStoppingWithinOneSample)
     ASSERT_TRUE (plugin.isLoaded());
     setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
     setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (kRoomSmall));
-    ASSERT_TRUE (waitForTail (plugin, 0.05));
+    ASSERT_TRUE (waitForReverb (plugin));
 
     Sine sine;
     juce::AudioBuffer<float> buffer (2, kBlock);
@@ -363,6 +460,12 @@ public:
             sine.fill (buffer, 1000.0);
             plugin.process (buffer);
 
+            const float magnitude = buffer.getMagnitude (0, buffer.getNumSamples());
+            if (magnitude < kQuiet)
+                quietSeen = true;
+            else if (quietSeen && magnitude > kAnswer)
+                answered = true;
+
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                 {
@@ -378,10 +481,23 @@ public:
         return largest;
     }
 
+    /** From now on, watches for the reverb to go quiet and then answer the
+        sine: a new impulse is current (its tail is reported before that,
+        so the tail cannot tell). */
+    void watchForANewImpulse() { quietSeen = answered = false; }
+    bool hasANewImpulseAnswered() const { return answered; }
+
 private:
+    // The sine's wet level after a room is about 0.1; the filters after the
+    // reverb ring on far below -60 dB while the loader holds the engine.
+    static constexpr float kQuiet = 1.0e-4f;
+    static constexpr float kAnswer = 1.0e-3f;
+
     HostedPlugin& plugin;
     juce::AudioBuffer<float> buffer;
     Sine sine;
+    bool quietSeen = false;
+    bool answered = false;
     float previous[2] {};
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     double audioMs = 0.0;
@@ -409,26 +525,21 @@ TEST_P (ModeSwitch, FadesTheOutgoingReverbOut)
     PacedSine paced (plugin, c.blockSize);
 
     // Sets a mode and renders until it plays steadily: a convolution mode
-    // once its impulse is current (the reported tail becomes its own), then
-    // a while for the reverb to build up. Returns the largest step from the
-    // switch on; steadyStep is that of the last 0.1 s.
+    // once its impulse is current (the reverb went quiet and answers again),
+    // then a while for the reverb to build up. Returns the largest step from
+    // the switch on; steadyStep is that of the last 0.1 s.
     const auto enter = [&] (int mode, float& steadyStep)
     {
-        const double tailBefore = plugin.get().getTailLengthSeconds();
         setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (mode));
+        paced.watchForANewImpulse();
         float step = paced.render (0.0);
 
         if (mode >= halcyra::kFirstConvolutionMode)
         {
             const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kPreparationTimeoutMs;
-            const auto isCurrent = [&]
-            {
-                const double tail = plugin.get().getTailLengthSeconds();
-                return tail > 0.0 && tail != tailBefore;
-            };
-            while (! isCurrent() && juce::Time::getMillisecondCounter() < deadline)
+            while (! paced.hasANewImpulseAnswered() && juce::Time::getMillisecondCounter() < deadline)
                 step = std::max (step, paced.render (0.01));
-            EXPECT_TRUE (isCurrent()) << "mode " << mode << " was not prepared";
+            EXPECT_TRUE (paced.hasANewImpulseAnswered()) << "mode " << mode << " was not prepared";
         }
 
         step = std::max (step, paced.render (0.3));

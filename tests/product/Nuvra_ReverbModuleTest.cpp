@@ -152,6 +152,69 @@ TEST_F (ReverbModuleTest, PrepareReplacesTheEngineThenQueuesTheCurrentMode)
     EXPECT_EQ (test::TinyImpulseFiles::modeOf (impulses[0]), 2);
 }
 
+// A host reads the tail when it activates the plug-in, right after prepare:
+// the figure must not wait for the loader's pass, held here inside the engine.
+TEST_F (ReverbModuleTest, TailIsRightFromPrepareOnAndAfterASizeChange)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+    const double latency = kBlock / kRate;
+    const double tiny = test::TinyImpulseFiles::kNumFrames / 44100.0;
+
+    struct Case
+    {
+        const char* name;
+        float mode, size, predelayMs, decay;
+        double expected;
+    };
+    const Case cases[] = {
+        { "Matrix", 0.0f, 0.5f, 20.0f, 0.5f, 0.02 + Tessival_MatrixReverb::tailSeconds (0.5f, 0.5f) },
+        { "Shimmer", 1.0f, 0.3f, 0.0f, 0.7f, Tessival_ShimmerReverb::tailSeconds (0.7f, 0.3f * 10.0f) },
+        { "ConvolutionAtDefaultSize", 8.0f, 0.5f, 0.0f, 0.5f, tiny + latency },
+        { "ConvolutionAtLargeSizeWithPredelay", 9.0f, 0.9f, 120.0f, 0.5f, tiny * 1.4 + 0.12 + latency },
+        { "ConvolutionAtSmallSize", 10.0f, 0.1f, 0.0f, 0.5f, tiny + latency },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test::Latch* held = nullptr;
+        engines.configureNew = [&held] (test::RecordingEngine& engine) { held = &engine.hold ("SetImpulseResponse"); };
+        set (NuvraParameter::mode, c.mode);
+        set (NuvraParameter::size, c.size);
+        set (NuvraParameter::predelay, c.predelayMs);
+        set (NuvraParameter::decay, c.decay);
+        prepare (kRate, kBlock);
+
+        const bool convolution = c.mode >= (float) kFirstConvolutionMode;
+        if (convolution)
+        {
+            ASSERT_TRUE (held->waitUntilEntered());
+        }
+        EXPECT_NEAR (module().getTailLengthSeconds(), c.expected, 1.0e-6);
+
+        held->release();
+        ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
+        EXPECT_NEAR (module().getTailLengthSeconds(), c.expected, 1.0e-6) << "after the pass";
+        if (convolution)
+        {
+            EXPECT_EQ (module().getTailLengthSeconds(), module().getLoader().getImpulseTailSeconds());
+        }
+    }
+
+    // A Size change shows at once, before any block runs the new pass.
+    engines.configureNew = nullptr;
+    set (NuvraParameter::predelay, 120.0f);
+    prepare (kRate, kBlock);
+    ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
+    set (NuvraParameter::size, 1.0f);
+    EXPECT_NEAR (module().getTailLengthSeconds(), tiny * 1.5 + 0.12 + latency, 1.0e-6);
+    renderBlock (kBlock);
+    ASSERT_TRUE (module().getLoader().waitUntilIdle (kTimeoutMs));
+    EXPECT_NEAR (module().getLoader().getImpulseTailSeconds(), tiny * 1.5 + 0.12 + latency, 1.0e-6);
+    EXPECT_EQ (module().getTailLengthSeconds(), module().getLoader().getImpulseTailSeconds());
+}
+
 // The loader's convolution block renders the convolution modes, in real time
 // and offline alike.
 TEST_F (ReverbModuleTest, ConvolutionBlocksReachTheEngineSixDecibelsDown)

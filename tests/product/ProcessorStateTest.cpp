@@ -148,6 +148,41 @@ TEST_F (HostStateTest, RoundTripRestoresEveryValueBitForBit)
     EXPECT_EQ (restored.getCore().getPresetManager().getPresetPath(), "/p/User/Mine.hlx");
 }
 
+// A render after a session reload must equal the one before: every value a
+// host set, of every parameter, comes back to the last bit, and a session
+// saved and reopened again does not drift either. On a skewed range the
+// tree's own way through the proportion misses some values by an ulp.
+TEST_F (HostStateTest, EveryParameterAHostSetComesBackBitForBit)
+{
+    juce::Random random (0x7e57);
+    for (int round = 0; round < 100; ++round)
+    {
+        std::map<juce::String, float> saved;
+        auto& tree = processor->getCore().getParameterTree();
+        for (auto* parameter : processor->getParameters())
+            if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            {
+                withId->setValueNotifyingHost (random.nextFloat());
+                saved[withId->getParameterID()] = tree.getRawParameterValue (withId->getParameterID())->load();
+            }
+
+        juce::MemoryBlock first, second;
+        processor->getStateInformation (first);
+        HalcyraNuvraAudioProcessor reopened, reopenedAgain;
+        reopened.setStateInformation (first.getData(), (int) first.getSize());
+        reopened.getStateInformation (second);
+        reopenedAgain.setStateInformation (second.getData(), (int) second.getSize());
+
+        for (auto* restored : { &reopened, &reopenedAgain })
+            for (const auto& [id, value] : saved)
+            {
+                const float back = restored->getCore().getParameterTree().getRawParameterValue (id)->load();
+                EXPECT_EQ (std::memcmp (&back, &value, sizeof (float)), 0)
+                    << id << ": " << juce::String (value, 12) << " came back as " << juce::String (back, 12);
+            }
+    }
+}
+
 TEST_F (HostStateTest, RestoreIsSafeWhateverTheBytes)
 {
     const Values fromFullState { { kParameter_GlobalBypass, 0.0f }, { kParameter_GlobalMix, 0.6f }, { kParameter_GlobalMixLock, 0.0f }, { kParameter_GlobalUISize, 2.0f } };
