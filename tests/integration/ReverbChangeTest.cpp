@@ -460,11 +460,17 @@ public:
             sine.fill (buffer, 1000.0);
             plugin.process (buffer);
 
-            const float magnitude = buffer.getMagnitude (0, buffer.getNumSamples());
-            if (magnitude < kQuiet)
-                quietSeen = true;
-            else if (quietSeen && magnitude > kAnswer)
-                answered = true;
+            // In short spans: the filters' ringing after the old reverb can
+            // fill a long block's start, and a new impulse can answer within
+            // the block the loader hands it over in.
+            for (int start = 0; start < buffer.getNumSamples(); start += kWatchSpan)
+            {
+                const float magnitude = buffer.getMagnitude (start, std::min (kWatchSpan, buffer.getNumSamples() - start));
+                if (magnitude < kQuiet)
+                    quietSeen = true;
+                else if (quietSeen && magnitude > kAnswer)
+                    answered = true;
+            }
 
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -492,6 +498,7 @@ private:
     // reverb ring on far below -60 dB while the loader holds the engine.
     static constexpr float kQuiet = 1.0e-4f;
     static constexpr float kAnswer = 1.0e-3f;
+    static constexpr int kWatchSpan = 64;
 
     HostedPlugin& plugin;
     juce::AudioBuffer<float> buffer;
