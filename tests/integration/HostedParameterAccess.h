@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NuvraImpulses.h"
 #include "support/HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@ inline void setHostedParameter (const HostedPlugin& plugin, const juce::String& 
     parameter->setValueNotifyingHost (normalisedValue);
 }
 
-/** The normalised value of a reverb mode (23 choices). */
+/** The normalised value of a reverb mode. */
 inline float normalisedMode (int mode)
 {
-    return static_cast<float> (mode) / 22.0f;
+    return static_cast<float> (mode) / static_cast<float> (kNumReverbModes - 1);
 }
 
 } // namespace halcyra::test

@@ -1,5 +1,6 @@
 #include "WatchedAutomation.h"
 
+#include "HostedParameterAccess.h"
 #include "support/AudioTestUtilities.h"
 #include "support/CpuWaits.h"
 
@@ -70,8 +71,11 @@ void WatchedAutomation::render()
     {
         // A different value every block: each one reaches the reverb module's
         // listener on this thread, inside processBlock.
-        mode.setValueNotifyingHost (static_cast<float> (kModeCycle[block % numModes]) / 22.0f);
-        impulseDecay.setValueNotifyingHost (impulseDecays[block % 4]);
+        if (! changesHeld.load())
+        {
+            mode.setValueNotifyingHost (normalisedMode (kModeCycle[block % numModes]));
+            impulseDecay.setValueNotifyingHost (impulseDecays[block % 4]);
+        }
 
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, input, c, 0, settings.blockSize);
