@@ -39,6 +39,9 @@ int CvecfFFT::Init()
     m_pfFreqScratch = vecfMalloc(static_cast<std::size_t>(m_iSize) + 2);
     if (m_pPlans == nullptr || m_pfTimeScratch == nullptr || m_pfFreqScratch == nullptr)
         return kQuorinOutOfMemory;
+    // Written here, so the audio thread never takes the first touch of a page.
+    vecfSetZero(m_pfTimeScratch, static_cast<std::size_t>(m_iSize));
+    vecfSetZero(m_pfFreqScratch, static_cast<std::size_t>(m_iSize) + 2);
     return kQuorinNoError;
 }
 

@@ -1,8 +1,9 @@
 #include "vecf/vecAllocator.h"
 
+#include "vecf/vecPageAllocator.h"
+
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -42,14 +43,11 @@ void vecAllocator::SetHooks(MallocHook mallocHook, FreeHook freeHook)
 
 void* vecAllocator::DefaultMalloc(std::size_t bytes, std::size_t alignment)
 {
-    void* p = nullptr;
     // A zero-byte request still gets a unique block, as malloc would give.
-    if (posix_memalign(&p, NormalizeAlignment(alignment), bytes == 0 ? 1 : bytes) != 0)
-        return nullptr;
-    return p;
+    return vecPageAllocator::Allocate(bytes == 0 ? 1 : bytes, NormalizeAlignment(alignment));
 }
 
 void vecAllocator::DefaultFree(void* p)
 {
-    std::free(p);
+    vecPageAllocator::Free(p);
 }

@@ -20,7 +20,9 @@ public:
     // hooks only while no memory obtained through the previous pair is live.
     static void SetHooks(MallocHook mallocHook, FreeHook freeHook);
 
-    // The default pair, for hooks that only observe and then forward.
+    // The default pair, for hooks that only observe and then forward: large
+    // blocks are mappings of their own, which a free gives back to the
+    // system at once (vecPageAllocator).
     static void* DefaultMalloc(std::size_t bytes, std::size_t alignment);
     static void DefaultFree(void* p);
 };

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+// The default allocator of the vector kit. A large block gets a mapping of
+// its own from the system (mmap), so freeing it gives its pages back at once,
+// whatever the C library's allocator would keep of it; small blocks come from
+// the C library. A new large block's pages read as zero but take memory only
+// once written, so whoever hands a block to the audio thread writes it first.
+class vecPageAllocator
+{
+public:
+    // Blocks of at least this many bytes are mapped.
+    static constexpr std::size_t kMinMappedBytes = 128 * 1024;
+
+    // bytes at `alignment` (a power of two of at least sizeof(void*)); null
+    // on failure, never throws.
+    static void* Allocate(std::size_t bytes, std::size_t alignment);
+    // A block from Allocate, or null.
+    static void Free(void* p);
+
+    // Bytes of all live mappings, and the most there were since the last
+    // ResetPeakMappedBytes: what the engine's large buffers hold.
+    static std::size_t GetMappedBytes();
+    static std::size_t GetPeakMappedBytes();
+    static void ResetPeakMappedBytes();
+};
