@@ -13,6 +13,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace
 {
 constexpr std::size_t kConvAlignment = 8;
@@ -74,22 +78,20 @@ CConvolver::~CConvolver()
     convFree(m_pfWork1);
 }
 
-void CConvolver::DestroyStretchers(int keepLanesFor)
+void CConvolver::DestroyStretchers()
 {
     if (m_pStretcher != nullptr)
         CTimeStretchMCIf::DestroyInstance(m_pStretcher);
-    // The lanes' kits are reset after every run; kept for the same channel
-    // count, a new impulse need not pay for making them again.
-    if (keepLanesFor != m_iLaneStretcherChannels)
-        DestroyLaneStretchers();
-}
-
-void CConvolver::DestroyLaneStretchers()
-{
     for (CTimeStretchMCIf*& kit : m_apLaneStretchers)
         if (kit != nullptr)
             CTimeStretchMCIf::DestroyInstance(kit);
-    m_iLaneStretcherChannels = 0;
+}
+
+void CConvolver::ReleaseFreedHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 int CConvolver::OnOutOfMemory()

@@ -79,9 +79,12 @@ private:
     int RunStretchPlan(StretchPlan& plan);
     int RunStretchJob(StretchJob& job, CTimeStretchMCIf* kit, float* scratch);
     static void RunStretchLane(void* context, int lane);
-    // Destroys the kits; the lanes' ones stay when they have keepLanesFor channels.
-    void DestroyStretchers(int keepLanesFor = 0);
-    void DestroyLaneStretchers();
+    // Destroys the kits; a stretched pass makes them and destroys them after
+    // it, since they hold several MB each.
+    void DestroyStretchers();
+    // Gives what the C library's allocator keeps of freed memory back to the
+    // system: the kits' memory is the library's own. Loader thread only.
+    static void ReleaseFreedHeap();
 
     CConvolver();
     // Second construction phase: the scratch buffers. kQuorinNoError or
@@ -108,14 +111,16 @@ private:
     void WriteSilence(float** output, int numSamples) const;
 
     // Preparation tail. ApplyBlockSize restarts the convolution history and
-    // lays out the partitions for m_iIRLength and the block size (keeping a
-    // layout made for both); kQuorinNoError or kQuorinOutOfMemory.
+    // lays out the partitions for m_iIRLength and the block size, enough of
+    // them to cover coveredLength samples (all kCoverageFactor times the
+    // stored impulse for 0), keeping a layout that is just that;
+    // kQuorinNoError or kQuorinOutOfMemory.
     // PublishProcessedImpulse turns the processed impulse (`length` samples
     // per impulse channel, at the processing rate) into the partition spectra,
     // sets the gain target and the output head start and leaves it pending
     // for Process; kQuorinNoError or kQuorinInvalidArgument for a length below
     // 1. Both run while the process gate is held in "preparing".
-    int ApplyBlockSize(int blockSize);
+    int ApplyBlockSize(int blockSize, int coveredLength);
     int PublishProcessedImpulse(const float* const* impulse, int length);
     // An impulse that is already processed and at the processing rate, as a
     // preparation would leave it; storedLength (when larger than 0) sizes the
@@ -191,7 +196,13 @@ private:
 
     // Partition layout and transforms. The layout's partitions run up to
     // m_iMaxPartLength (CPartitionPlanner).
-    int AllocIRBlockBuffers(int impulseLength, int blockSize);
+    // Partitions of the layout for a stored impulse of impulseLength samples
+    // that covers coveredLength samples (0: CPartitionPlanner::kCoverageFactor
+    // times the impulse, the most a layout covers); it has the levels of the
+    // longest layout whatever it covers, so its top level sums the same
+    // partitions in the same order.
+    int CountLayoutPartitions(int impulseLength, int coveredLength, int blockSize) const;
+    int AllocIRBlockBuffers(int count, int blockSize);
     int convBuildFFTHelpTables();
     void convFreeFFTHelpTables();
     // Samples covered by all partitions of the layout.
@@ -248,6 +259,8 @@ private:
     int m_iProcessedLength = 0;
     int m_iNumIRChannels = 0;
     int m_iWorkLength = 0;
+    // Frames of each stored channel's buffer.
+    int m_iStoredCapacity = 0;
     int m_iSpectraLength = 0;
     int m_iNumPartitions = 0;
     float m_fRT60 = 0.0f;
@@ -298,11 +311,11 @@ private:
     CRingBuffer<float>** m_ppInRing = nullptr;
     CRingBuffer<float>** m_ppDryRing = nullptr;
     CRingBuffer<float>** m_ppOutRing = nullptr;
+    // The first lane's time-stretch kit and the further lanes' ones, while a
+    // pass stretches (a kit put in place before the pass is used and then
+    // destroyed with the others).
     CTimeStretchMCIf* m_pStretcher = nullptr;
-    // Further kits for the lanes after the first; made when a preparation
-    // first needs them, replaced with m_pStretcher for a new impulse.
     CTimeStretchMCIf* m_apLaneStretchers[kMaxStretchLanes] = {};
-    int m_iLaneStretcherChannels = 0;
     // The process's preparation threads, shared by every engine; null means
     // the caller alone.
     CPreparationWorkers* m_pWorkers = nullptr;
@@ -352,7 +365,8 @@ private:
     // Start of the next output block in the output accumulators, which are
     // rings of 4·m_iMaxPartLength floats.
     int m_iAccumFront = 0;
-    // Impulse length the partition layout was made for.
+    // Impulse length the partition layout was made for (its partition count
+    // is m_iNumPartitions).
     int m_iLayoutLength = 0;
     // Set by a successful Initialize: rings and per-channel arrays exist.
     int m_bInitialized = 0;

@@ -66,25 +66,20 @@ int CConvolver::SetImpulseResponse(const float** impulse, int length, int numCha
         m_bHasIR = 0;
         ResetImpulseSettings();
         FreeStoredImpulse();
-        DestroyStretchers(numChannels);
+        DestroyStretchers();
         m_iIRLength = 0;
         m_iAdaptedLength = 0;
         m_iAdaptedStart = 0;
         m_iNumIRChannels = numChannels;
 
-        int result = rate == m_fHostRate ? StoreImpulse(impulse, length) : StoreConvertedImpulse(impulse, length, rate);
-        if (result == kQuorinNoError &&
-            CTimeStretchMCIf::CreateInstance(m_pStretcher, kStretchBlock, numChannels, m_fHostRate,
-                                             CTimeStretchMCIf::kModeRealtime) != kQuorinNoError)
-            result = kQuorinOutOfMemory;
+        const int result =
+            rate == m_fHostRate ? StoreImpulse(impulse, length) : StoreConvertedImpulse(impulse, length, rate);
         if (result != kQuorinNoError)
         {
             FreeStoredImpulse();
             m_iIRLength = 0;
             return result;
         }
-        float stretch = 1.0f;
-        m_pStretcher->SetStretchQPitchFactor(stretch, 1.0f, false);
 
         m_iAdaptedLength = m_iIRLength;
         m_iDirtyFlags = kMarksNewImpulse;
@@ -125,6 +120,7 @@ int CConvolver::AllocStoredImpulse(int expectedLength)
             return kQuorinOutOfMemory;
         vecfSetZero(m_ppfIR[channel], static_cast<std::size_t>(size));
     }
+    m_iStoredCapacity = size;
     const float periods = std::ceil(static_cast<float>(size) * kWorkFactor / static_cast<float>(period) + 1.0f);
     m_iWorkLength = static_cast<int>(periods) * period;
     return kQuorinNoError;
@@ -324,14 +320,20 @@ int CConvolver::RunPreparation()
     ApplyFilteringToParts(early, late, earlySource, lateSource);
     lap(kPreparationFiltering);
 
-    if (ApplyBlockSize(m_iRequestedBlockSize) != kQuorinNoError)
-        return kQuorinOutOfMemory;
-    lap(kPreparationBlockSizeAndLayout);
-
     ApplyERLRMerge(impulse, early, late, numChannels, split);
+    // The parts are merged: their sets go before the layout is made, which
+    // keeps the pass's peak memory down.
+    earlySet.Release();
+    lateSet.Release();
     lap(kPreparationMerge);
     ApplyEnvelope(impulse, impulse, numChannels);
     lap(kPreparationEnvelope);
+
+    // A layout for the processed impulse: no more partitions than it fills.
+    if (ApplyBlockSize(m_iRequestedBlockSize, std::max(m_iProcessedLength, 1)) != kQuorinNoError)
+        return kQuorinOutOfMemory;
+    m_iNumPendingPartitions = convCountPartitions(m_iProcessedLength);
+    lap(kPreparationBlockSizeAndLayout);
 
     // Nothing that could be convolved.
     if (m_iProcessedLength < 1)

@@ -24,15 +24,26 @@ constexpr float kSilentEnergy = 0.001f;
 // ---------------------------------------------------------------------------
 // Layout
 
-int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
+int CConvolver::CountLayoutPartitions(int impulseLength, int coveredLength, int blockSize) const
 {
-    // Transform sizes 2B, 2B, 4B, 4B, ... up to 2M; enough partitions to cover
-    // the stretched impulse.
-    long sum = 0;
+    // Transform sizes 2B, 2B, 4B, 4B, ... up to 2M; at most enough partitions
+    // to cover the longest stretch of the impulse.
     int levels = 1;
     const float coverage = CPartitionPlanner::kCoverageFactor * static_cast<float>(impulseLength);
-    const int count = CPartitionPlanner::CountPartitions(blockSize, m_iMaxPartLength, coverage, &sum, &levels);
+    const int longest = CPartitionPlanner::CountPartitions(blockSize, m_iMaxPartLength, coverage, nullptr, &levels);
+    if (coveredLength < 1 || static_cast<float>(coveredLength) >= coverage)
+        return longest;
+    const int count =
+        CPartitionPlanner::CountPartitions(blockSize, m_iMaxPartLength, static_cast<float>(coveredLength), nullptr,
+                                           nullptr);
+    return std::min(longest, std::max(count, 2 * (levels - 1) + 1));
+}
 
+int CConvolver::AllocIRBlockBuffers(int count, int blockSize)
+{
+    int levels = 1;
+    while (2 * levels < count && (blockSize << levels) <= m_iMaxPartLength)
+        ++levels;
     m_piPartSizes = convAllocArray<int>(static_cast<std::size_t>(count));
     const std::size_t scheduleLength = static_cast<std::size_t>(levels) * static_cast<std::size_t>(m_iNumChannels);
     m_piPhases = convAllocArray<int>(scheduleLength * CPartitionPlanner::kNumTasks);
@@ -42,6 +53,9 @@ int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
     if (m_piPartSizes == nullptr || m_piPhases == nullptr || m_piFrameSlots == nullptr || m_piTopShares == nullptr)
         return kQuorinOutOfMemory;
     CPartitionPlanner::FillPartSizes(blockSize, m_iMaxPartLength, count, m_piPartSizes);
+    long sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += m_piPartSizes[i];
     m_iNumPartitions = count;
     m_iSpectraLength = static_cast<int>(sum);
     m_iNumLevels = levels;
@@ -163,7 +177,7 @@ void CConvolver::convPaddedIFFT(float* out, const float* spectrum, CvecfFFT_If* 
 // ---------------------------------------------------------------------------
 // Preparation tail
 
-int CConvolver::ApplyBlockSize(int blockSize)
+int CConvolver::ApplyBlockSize(int blockSize, int coveredLength)
 {
     // The caller holds the gate in "preparing", so Process stays away from
     // everything released here.
@@ -171,17 +185,18 @@ int CConvolver::ApplyBlockSize(int blockSize)
     const int blockLength = RoundUpToPowerOfTwo(std::max(1, std::min(blockSize, kMaxBlockSize)));
     const int layoutLength = std::max(1, m_iIRLength);
     const int maxPartLength = CPartitionPlanner::ChooseMaxPartLength(blockLength, layoutLength, m_fProcRateRequested);
+    const int previousMaxPartLength = m_iMaxPartLength;
+    m_iMaxPartLength = maxPartLength;
+    const int count = CountLayoutPartitions(layoutLength, coveredLength, blockLength);
     // The layout is there already: the reset has restarted its history, and
     // the spectra are rewritten.
-    if (blockLength == m_iBlockSize && m_iNumPartitions > 0 && layoutLength == m_iLayoutLength &&
-        maxPartLength == m_iMaxPartLength)
+    if (blockLength == m_iBlockSize && m_iNumPartitions == count && layoutLength == m_iLayoutLength &&
+        maxPartLength == previousMaxPartLength)
         return kQuorinNoError;
-    m_iMaxPartLength = maxPartLength;
     FreeIRBlockBuffers();
     FreeBlockSizeBuffers();
     m_iBlockSize = blockLength;
-    if (AllocBlockSizeBuffers(blockLength) != kQuorinNoError ||
-        AllocIRBlockBuffers(layoutLength, blockLength) != kQuorinNoError)
+    if (AllocBlockSizeBuffers(blockLength) != kQuorinNoError || AllocIRBlockBuffers(count, blockLength) != kQuorinNoError)
     {
         FreeIRBlockBuffers();
         FreeBlockSizeBuffers();
@@ -272,7 +287,7 @@ int CConvolver::LoadProcessedImpulse(const float* const* impulse, int length, in
         m_iAdaptedStart = 0;
         m_iNumIRChannels = numChannels;
         m_bHasIR = 1;
-        if (ApplyBlockSize(m_iRequestedBlockSize) != kQuorinNoError)
+        if (ApplyBlockSize(m_iRequestedBlockSize, 0) != kQuorinNoError)
         {
             m_ProcessGate.SetNotReady();
             return kQuorinOutOfMemory;

@@ -28,4 +28,16 @@ public:
 
     // Bytes of the partition spectra and the input spectra of all channels.
     static long GetSpectraBytes(const quorinIf* engine);
+
+    // What an engine holds, by owner, in bytes.
+    struct MemoryUse
+    {
+        long partitionSpectra = 0; // the impulse's partition spectra
+        long inputSpectra = 0;     // the spectra of past input chunks
+        long ringsAndScratch = 0;  // rings, output accumulators and scratch
+        long storedImpulse = 0;    // kept so a settings pass need not convert again
+        long stretchedSets = 0;    // kept for the next pass with the same stretch
+        int stretchKits = 0;       // live time-stretch kits (their memory is the library's)
+    };
+    static MemoryUse GetMemoryUse(const quorinIf* engine);
 };

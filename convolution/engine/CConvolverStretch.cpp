@@ -58,7 +58,6 @@ struct CConvolver::StretchPlan
     StretchJob jobs[kMaxJobs];
     int numJobs = 0;
     int numLanes = 1;
-    CTimeStretchMCIf* kits[kMaxStretchLanes] = {};
     float* scratch = nullptr;  // kStretchBlock frames per channel and lane
 };
 
@@ -191,34 +190,26 @@ int CConvolver::RunStretchJob(StretchJob& job, CTimeStretchMCIf* kit, float* scr
 void CConvolver::RunStretchLane(void* context, int lane)
 {
     StretchPlan& plan = *static_cast<StretchPlan*>(context);
-    float* scratch = plan.scratch + static_cast<long>(lane) * kStretchBlock * plan.engine->m_iNumIRChannels;
+    CConvolver& engine = *plan.engine;
+    // Each lane makes its kit on its own thread, so the kits are made side
+    // by side.
+    CTimeStretchMCIf*& kit = lane == 0 ? engine.m_pStretcher : engine.m_apLaneStretchers[lane];
+    const bool made = kit != nullptr || CTimeStretchMCIf::CreateInstance(kit, kStretchBlock, engine.m_iNumIRChannels,
+                                                                         engine.m_fHostRate,
+                                                                         CTimeStretchMCIf::kModeRealtime) == kQuorinNoError;
+    float* scratch = plan.scratch + static_cast<long>(lane) * kStretchBlock * engine.m_iNumIRChannels;
     for (int index = lane; index < plan.numJobs; index += plan.numLanes)
-        plan.jobs[index].result = plan.engine->RunStretchJob(plan.jobs[index], plan.kits[lane], scratch);
+        plan.jobs[index].result = made ? engine.RunStretchJob(plan.jobs[index], kit, scratch) : kQuorinOutOfMemory;
 }
 
 int CConvolver::RunStretchPlan(StretchPlan& plan)
 {
     const int numChannels = m_iNumIRChannels;
-    if (m_pStretcher == nullptr)
-        return kQuorinOutOfMemory;
 
     // A lane per thread, each with a kit of its own.
     const int threads = m_pWorkers != nullptr ? m_pWorkers->GetNumThreads() : 1;
     plan.engine = this;
-    plan.kits[0] = m_pStretcher;
-    plan.numLanes = 1;
-    if (m_iLaneStretcherChannels != numChannels)
-        DestroyLaneStretchers();
-    m_iLaneStretcherChannels = numChannels;
-    for (int lane = 1; lane < std::min(threads, plan.numJobs); ++lane)
-    {
-        if (m_apLaneStretchers[lane] == nullptr &&
-            CTimeStretchMCIf::CreateInstance(m_apLaneStretchers[lane], kStretchBlock, numChannels, m_fHostRate,
-                                             CTimeStretchMCIf::kModeRealtime) != kQuorinNoError)
-            break;
-        plan.kits[lane] = m_apLaneStretchers[lane];
-        plan.numLanes = lane + 1;
-    }
+    plan.numLanes = std::max(1, std::min(threads, plan.numJobs));
 
     long leadTotal = 0;
     for (int index = 0; index < plan.numJobs; ++index)
@@ -226,7 +217,10 @@ int CConvolver::RunStretchPlan(StretchPlan& plan)
     const long scratchLength = static_cast<long>(plan.numLanes) * kStretchBlock * numChannels;
     plan.scratch = vecfMalloc(static_cast<std::size_t>(scratchLength + leadTotal * numChannels));
     if (plan.scratch == nullptr)
+    {
+        DestroyStretchers();
         return kQuorinOutOfMemory;
+    }
     float* lead = plan.scratch + scratchLength;
     for (int index = 0; index < plan.numJobs; ++index)
     {
@@ -239,6 +233,8 @@ int CConvolver::RunStretchPlan(StretchPlan& plan)
     else
         RunStretchLane(&plan, 0);
     m_iPreparationThreads = std::max(m_iPreparationThreads, plan.numLanes);
+    DestroyStretchers();
+    ReleaseFreedHeap();
 
     int result = kQuorinNoError;
     for (int index = 0; index < plan.numJobs; ++index)

@@ -17,6 +17,7 @@ public:
     void Release();
 
     float** Get() const { return m_ppfChannels; }
+    long GetBytes() const { return static_cast<long>(m_iNumChannels) * m_iLength * static_cast<long>(sizeof(float)); }
 
     CImpulseSet(const CImpulseSet&) = delete;
     CImpulseSet& operator=(const CImpulseSet&) = delete;
