@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace
@@ -33,6 +37,14 @@ void* CountingKitMalloc(std::size_t bytes, std::size_t alignment)
 {
     Count();
     return vecAllocator::DefaultMalloc(bytes, alignment);
+}
+
+// Minor page faults of the calling thread so far.
+long ThreadMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 // Counts the allocations of one Process call.
@@ -139,6 +151,69 @@ TEST(ConvolverNoAllocationTest, ProcessNeverAllocates)
         for (int round = 0; round < 2; ++round)
             for (int n : pattern)
                 EXPECT_EQ(CountedProcess(engine.get(), input, pointers, n), kQuorinNoError) << n;
+        EXPECT_EQ(g_allocations.load(), 0);
+    }
+    vecAllocator::SetHooks(nullptr, nullptr);
+}
+
+// After every kind of pass (a new impulse, one converted from another rate,
+// a longer and a shorter stretch that lay the partitions out again, new
+// filters, a new pre-delay, the reverse, another processing rate and block
+// size), the adoption and the blocks after it neither allocate nor touch a
+// page for the first time: the preparation has written every page Process
+// reads or writes. A shorter impulse runs first, uncounted, so that the code
+// of Process and of the transforms has run once in the process.
+TEST(ConvolverNoAllocationTest, ProcessTouchesNoNewPageAfterAnyPass)
+{
+    vecAllocator::SetHooks(&CountingKitMalloc, &vecAllocator::DefaultFree);
+    EngineHandle engine;
+    ASSERT_EQ(engine->Initialize(48000, 2, 256), kQuorinNoError);
+    void* filter = nullptr;
+    struct Pass
+    {
+        const char* name;
+        std::function<int()> change;
+    };
+    const Planar impulse = DecayingNoise(3 * 48000, 86);
+    const Pass passes[] = {
+        {"new impulse", [&] { return SetImpulse(engine.get(), impulse, 48000); }},
+        {"longer stretch", [&] { return engine->SetStretchnPitch(1.5f, 1.0f, kIRPartLate) |
+                                        engine->SetStretchnPitch(1.5f, 1.0f, kIRPartEarly); }},
+        {"shorter stretch", [&] { return engine->SetStretchnPitch(0.7f, 1.0f, kIRPartLate) |
+                                         engine->SetStretchnPitch(0.8f, 1.0f, kIRPartEarly); }},
+        {"new filters", [&] { return engine->CreateFilter(&filter, kFilterLowPass, kIRPartLate) |
+                                     engine->SetFilterParameter(filter, 3000.0f, 0.0f, 0.7f); }},
+        {"new pre-delay", [&] { return engine->SetParameter(kQuorinPreDelayMs, 120.0f); }},
+        {"reverse", [&] { return engine->SetParameter(kQuorinReverse, 1.0f); }},
+        {"processing rate", [&] { return engine->SetParameter(kQuorinProcessingRate, 24000.0f); }},
+        {"block size", [&] { return engine->SetParameter(kQuorinBlockSize, 64.0f); }},
+        {"impulse at another rate", [&] { return SetImpulse(engine.get(), impulse, 44100); }},
+    };
+
+    // The caller's buffers are written before anything is counted.
+    Planar buffers = RandomPlanar(2, 512, 87);
+    float* pointers[2] = {buffers[0].data(), buffers[1].data()};
+    const float** input = const_cast<const float**>(pointers);
+    const auto runBlocks = [&] {
+        // Long enough for every level's transforms and products to run.
+        for (int block = 0; block < 600; ++block)
+            EXPECT_EQ(CountedProcess(engine.get(), input, pointers, 256), kQuorinNoError);
+    };
+    ASSERT_EQ(SetImpulse(engine.get(), DecayingNoise(2 * 48000, 88), 48000), kQuorinNoError);
+    ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+    EXPECT_EQ(CountedProcess(engine.get(), nullptr, nullptr, 0), kQuorinInvalidArgument);
+    runBlocks();
+    for (const Pass& pass : passes)
+    {
+        SCOPED_TRACE(pass.name);
+        ASSERT_EQ(pass.change(), kQuorinNoError);
+        ASSERT_EQ(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError);
+
+        g_allocations.store(0);
+        const long faultsBefore = ThreadMinorFaults();
+        EXPECT_EQ(CountedProcess(engine.get(), nullptr, nullptr, 0), kQuorinInvalidArgument);
+        runBlocks();
+        EXPECT_EQ(ThreadMinorFaults() - faultsBefore, 0);
         EXPECT_EQ(g_allocations.load(), 0);
     }
     vecAllocator::SetHooks(nullptr, nullptr);
