@@ -4,6 +4,7 @@
 
 #include "reverb/ConvolutionReverb.h"
 #include "EmbeddedImpulses.h"
+#include "vecf/vecPageAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -156,5 +157,42 @@ TEST_P (EngineConvolutionTest, AUnitImpulseComesOutFiniteAndNonZero)
 
 // Both formats, the longest and the shortest impulse, a shape mode.
 INSTANTIATE_TEST_SUITE_P (Modes, EngineConvolutionTest, testing::Values (4, 5, 8, 17, 22), modeName);
+
+//==============================================================================
+// The engine's large buffers are mappings of their own (vecPageAllocator), so
+// what an engine holds shows in the mapped bytes, and memory that stays
+// behind after a switch would show there too.
+TEST (LoaderMemory, ASwitchToASmallerModeGivesTheLargerOnesMemoryBack)
+{
+    ASSERT_TRUE (engineCanTakeAnImpulse());
+    constexpr int hallLong = 8;
+    constexpr int roomSmall = 17;
+
+    ConvolutionReverb loader { {}, getEmbeddedImpulsesByMode (kLastEmbeddedImpulseMode + 1) };
+    ASSERT_TRUE (loader.replaceEngine (kRate, 2, kBlockSize));
+    auto& requested = loader.getRequestedSettings();
+    requested.setImpulseDecay (1.0f);
+    requested.setPitch (1.0f);
+
+    const auto mappedAfterPass = [&] (int mode, float stretch)
+    {
+        requested.setStretch (stretch);
+        loader.queueImpulse (mode);
+        EXPECT_TRUE (loader.waitUntilIdle (120000));
+        return vecPageAllocator::GetMappedBytes();
+    };
+
+    const auto roomSmallAlone = mappedAfterPass (roomSmall, 1.0f);
+    // A stretched pass: its kits and its kept sets come and go as well.
+    const auto hallLongStretched = mappedAfterPass (hallLong, 1.5f);
+    const auto hallLongAtSize = mappedAfterPass (hallLong, 1.0f);
+    const auto roomSmallAgain = mappedAfterPass (roomSmall, 1.0f);
+
+    // "Hall Long" at stretch 1.5 holds its longer layout and its stretched
+    // set; at stretch 1 both go.
+    EXPECT_GT (hallLongStretched, hallLongAtSize + 30000000u);
+    EXPECT_GT (hallLongAtSize, roomSmallAlone + 40000000u);
+    EXPECT_EQ (roomSmallAgain, roomSmallAlone);
+}
 
 } // namespace
