@@ -222,6 +222,8 @@ Figures runSingle (int mode, double rate, float size, int block)
     }
     settle (host);
     Instance& x = *host[1];
+    // In "Matrix" the engine holds its rings and scratch already.
+    const auto inMatrix = x.engineMemory();
     const double baseline = residentBytes();
     const Heap heapBefore = heapNow();
     const double mappedBefore = static_cast<double> (vecPageAllocator::GetMappedBytes());
@@ -240,7 +242,7 @@ Figures runSingle (int mode, double rate, float size, int block)
              { "peak", (std::max (peak, steady) - baseline) / kMB },
              { "partition", use.partitionSpectra / kMB },
              { "input", use.inputSpectra / kMB },
-             { "rings", use.ringsAndScratch / kMB },
+             { "rings", (use.ringsAndScratch - inMatrix.ringsAndScratch) / kMB },
              { "stored", use.storedImpulse / kMB },
              { "stretched", use.stretchedSets / kMB },
              { "kits", static_cast<double> (use.stretchKits) },
@@ -406,9 +408,10 @@ int runTable (const std::string& self, int block)
                      e["total"], sum + 10.0, sum, holds (e["ok"] > 0.0 && e["total"] <= sum + 10.0));
     }
 
-    std::printf ("\nBy owner (MB; the engine's own figures; kits: live time-stretch kits, whose memory is the "
-                 "library's; heap: the C library's heap over \"Matrix\", in use and freed but kept; mapped: the "
-                 "engine's page allocator; rest: steady less the engine's figures)\n\n");
+    std::printf ("\nBy owner, over \"Matrix\" (MB; the engine's own figures; kits: live time-stretch kits, whose "
+                 "memory is the library's; heap: the C library's heap, in use and freed but kept (after a trim "
+                 "the kept part is no longer resident); mapped: the engine's page allocator; rest: steady less the "
+                 "engine's figures: the transforms' code and plans, and the heap)\n\n");
     std::printf ("| case | steady | partition spectra | input spectra | rings, accumulators, scratch | stored impulse "
                  "| kept stretched sets | kits | heap in use | heap freed, kept | mapped | rest |\n");
     std::printf ("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
