@@ -196,12 +196,12 @@ private:
 
     // Partition layout and transforms. The layout's partitions run up to
     // m_iMaxPartLength (CPartitionPlanner).
-    // Partitions of the layout for a stored impulse of impulseLength samples
-    // that covers coveredLength samples (0: CPartitionPlanner::kCoverageFactor
-    // times the impulse, the most a layout covers); it has the levels of the
-    // longest layout whatever it covers, so its top level sums the same
-    // partitions in the same order.
-    int CountLayoutPartitions(int impulseLength, int coveredLength, int blockSize) const;
+    // Partitions of the layout with partitions up to maxPartLength for a
+    // stored impulse of impulseLength samples that covers coveredLength
+    // samples (0: CPartitionPlanner::kCoverageFactor times the impulse, the
+    // most a layout covers); it has the levels of the longest layout whatever
+    // it covers, so its top level sums the same partitions in the same order.
+    static int CountLayoutPartitions(int impulseLength, int coveredLength, int blockSize, int maxPartLength);
     int AllocIRBlockBuffers(int count, int blockSize);
     int convBuildFFTHelpTables();
     void convFreeFFTHelpTables();

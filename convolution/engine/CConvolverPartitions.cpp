@@ -24,18 +24,17 @@ constexpr float kSilentEnergy = 0.001f;
 // ---------------------------------------------------------------------------
 // Layout
 
-int CConvolver::CountLayoutPartitions(int impulseLength, int coveredLength, int blockSize) const
+int CConvolver::CountLayoutPartitions(int impulseLength, int coveredLength, int blockSize, int maxPartLength)
 {
     // Transform sizes 2B, 2B, 4B, 4B, ... up to 2M; at most enough partitions
     // to cover the longest stretch of the impulse.
     int levels = 1;
     const float coverage = CPartitionPlanner::kCoverageFactor * static_cast<float>(impulseLength);
-    const int longest = CPartitionPlanner::CountPartitions(blockSize, m_iMaxPartLength, coverage, nullptr, &levels);
+    const int longest = CPartitionPlanner::CountPartitions(blockSize, maxPartLength, coverage, nullptr, &levels);
     if (coveredLength < 1 || static_cast<float>(coveredLength) >= coverage)
         return longest;
     const int count =
-        CPartitionPlanner::CountPartitions(blockSize, m_iMaxPartLength, static_cast<float>(coveredLength), nullptr,
-                                           nullptr);
+        CPartitionPlanner::CountPartitions(blockSize, maxPartLength, static_cast<float>(coveredLength), nullptr, nullptr);
     return std::min(longest, std::max(count, 2 * (levels - 1) + 1));
 }
 
@@ -181,20 +180,21 @@ int CConvolver::ApplyBlockSize(int blockSize, int coveredLength)
 {
     // The caller holds the gate in "preparing", so Process stays away from
     // everything released here.
-    Reset();
     const int blockLength = RoundUpToPowerOfTwo(std::max(1, std::min(blockSize, kMaxBlockSize)));
     const int layoutLength = std::max(1, m_iIRLength);
     const int maxPartLength = CPartitionPlanner::ChooseMaxPartLength(blockLength, layoutLength, m_fProcRateRequested);
-    const int previousMaxPartLength = m_iMaxPartLength;
-    m_iMaxPartLength = maxPartLength;
-    const int count = CountLayoutPartitions(layoutLength, coveredLength, blockLength);
-    // The layout is there already: the reset has restarted its history, and
-    // the spectra are rewritten.
+    const int count = CountLayoutPartitions(layoutLength, coveredLength, blockLength, maxPartLength);
+    // The layout is there already: the reset restarts its history, and the
+    // spectra are rewritten.
     if (blockLength == m_iBlockSize && m_iNumPartitions == count && layoutLength == m_iLayoutLength &&
-        maxPartLength == previousMaxPartLength)
-        return kQuorinNoError;
+        maxPartLength == m_iMaxPartLength)
+        return Reset();
+    // A new layout: the old one goes first, so the reset clears no history
+    // that is about to be freed (the new buffers start cleared).
     FreeIRBlockBuffers();
+    Reset();
     FreeBlockSizeBuffers();
+    m_iMaxPartLength = maxPartLength;
     m_iBlockSize = blockLength;
     if (AllocBlockSizeBuffers(blockLength) != kQuorinNoError || AllocIRBlockBuffers(count, blockLength) != kQuorinNoError)
     {
