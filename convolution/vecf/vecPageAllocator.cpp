@@ -37,6 +37,40 @@ void* PlaceHeader(void* base, std::size_t alignment, std::size_t mappedBytes)
     return reinterpret_cast<void*>(user);
 }
 
+// Blocks from this size on start on a huge-page boundary and ask for huge
+// pages: a few faults instead of one per page, which is most of what a fresh
+// block costs.
+constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
+
+void* MapPages(std::size_t length)
+{
+    if (length < 2 * kHugePageBytes)
+    {
+        void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        return base == MAP_FAILED ? nullptr : base;
+    }
+    if (length > SIZE_MAX - kHugePageBytes)
+        return nullptr;
+    void* mapped = mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    char* const start = static_cast<char*>(mapped);
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(start);
+    char* const base = start + ((kHugePageBytes - first % kHugePageBytes) % kHugePageBytes);
+    if (base > start)
+        munmap(start, static_cast<std::size_t>(base - start));
+    char* const end = base + length;
+    if (end < start + length + kHugePageBytes)
+        munmap(end, static_cast<std::size_t>(start + length + kHugePageBytes - end));
+#if defined(MADV_HUGEPAGE)
+    madvise(base, length, MADV_HUGEPAGE);
+#endif
+#if defined(MADV_POPULATE_WRITE)
+    madvise(base, length, MADV_POPULATE_WRITE);
+#endif
+    return base;
+}
+
 void* MapBlock(std::size_t bytes, std::size_t alignment)
 {
     // Room for the header in front, and for aligning past a page.
@@ -45,8 +79,8 @@ void* MapBlock(std::size_t bytes, std::size_t alignment)
     if (bytes > SIZE_MAX - front - page)
         return nullptr;
     const std::size_t length = (bytes + front + page - 1) / page * page;
-    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (base == MAP_FAILED)
+    void* base = MapPages(length);
+    if (base == nullptr)
         return nullptr;
     const std::size_t mapped = g_mappedBytes.fetch_add(length, std::memory_order_relaxed) + length;
     std::size_t peak = g_peakMappedBytes.load(std::memory_order_relaxed);
