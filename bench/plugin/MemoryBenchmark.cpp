@@ -187,15 +187,23 @@ Heap heapNow()
     return { static_cast<double> (info.uordblks + info.hblkhd), static_cast<double> (info.fordblks) };
 }
 
-/** Settles a host before its baseline: the loader has nothing to do, and a
-    second of audio has run through every processor. */
-void settle (std::vector<std::unique_ptr<Instance>>& host)
+/** A host of `count` processors in "Matrix" at this Size, settled for its
+    baseline: the loaders have nothing to do, and 100 blocks have run
+    through every processor. */
+std::vector<std::unique_ptr<Instance>> makeHost (int count, double rate, float size, int block)
 {
+    std::vector<std::unique_ptr<Instance>> host;
+    for (int i = 0; i < count; ++i)
+    {
+        host.push_back (std::make_unique<Instance> (rate, block));
+        host.back()->set (NuvraParameter::size, size);
+    }
     for (auto& instance : host)
         instance->reverb->getLoader().waitUntilIdle (kPassTimeoutSeconds * 1000);
     for (int b = 0; b < 100; ++b)
         for (auto& instance : host)
             instance->render (1, false);
+    return host;
 }
 
 // ---------------------------------------------------------------------------
@@ -214,13 +222,7 @@ void printFigures (const Figures& figures)
 /** One processor in `mode` beside one in "Matrix". */
 Figures runSingle (int mode, double rate, float size, int block)
 {
-    std::vector<std::unique_ptr<Instance>> host;
-    for (int i = 0; i < 2; ++i)
-    {
-        host.push_back (std::make_unique<Instance> (rate, block));
-        host.back()->set (NuvraParameter::size, size);
-    }
-    settle (host);
+    auto host = makeHost (2, rate, size, block);
     Instance& x = *host[1];
     // In "Matrix" the engine holds its rings and scratch already.
     const auto inMatrix = x.engineMemory();
@@ -228,9 +230,11 @@ Figures runSingle (int mode, double rate, float size, int block)
     const Heap heapBefore = heapNow();
     const double mappedBefore = static_cast<double> (vecPageAllocator::GetMappedBytes());
 
+    vecPageAllocator::ResetPeakMappedBytes();
     PeakSampler sampler;
     const bool switched = x.switchTo (mode);
     const double peak = sampler.finish();
+    const double peakMapped = static_cast<double> (vecPageAllocator::GetPeakMappedBytes()) - mappedBefore;
     x.render (static_cast<int> (2.0 * rate / block), false);
     x.reverb->getLoader().waitUntilIdle (kPassTimeoutSeconds * 1000);
 
@@ -248,19 +252,14 @@ Figures runSingle (int mode, double rate, float size, int block)
              { "kits", static_cast<double> (use.stretchKits) },
              { "heapUse", (heapAfter.inUse - heapBefore.inUse) / kMB },
              { "heapFree", (heapAfter.freeKept - heapBefore.freeKept) / kMB },
-             { "mapped", (static_cast<double> (vecPageAllocator::GetMappedBytes()) - mappedBefore) / kMB } };
+             { "mapped", (static_cast<double> (vecPageAllocator::GetMappedBytes()) - mappedBefore) / kMB },
+             { "peakMapped", peakMapped / kMB } };
 }
 
 /** 20 switches between "Hall Long" and "Room Small", beside "Matrix". */
 Figures runSwitches (double rate, float size, int block)
 {
-    std::vector<std::unique_ptr<Instance>> host;
-    for (int i = 0; i < 2; ++i)
-    {
-        host.push_back (std::make_unique<Instance> (rate, block));
-        host.back()->set (NuvraParameter::size, size);
-    }
-    settle (host);
+    auto host = makeHost (2, rate, size, block);
     Instance& x = *host[1];
     const double baseline = residentBytes();
     Figures figures { { "ok", 1.0 } };
@@ -285,13 +284,7 @@ const char* const kEightModes[] = { "Hall Long",   "Room Small", "Canyon",    "P
     "Matrix". */
 Figures runEight (double rate, float size, int block)
 {
-    std::vector<std::unique_ptr<Instance>> host;
-    for (int i = 0; i < 8; ++i)
-    {
-        host.push_back (std::make_unique<Instance> (rate, block));
-        host.back()->set (NuvraParameter::size, size);
-    }
-    settle (host);
+    auto host = makeHost (8, rate, size, block);
     const double baseline = residentBytes();
     Figures figures { { "ok", 1.0 } };
     for (int i = 0; i < 8; ++i)
@@ -410,20 +403,21 @@ int runTable (const std::string& self, int block)
 
     std::printf ("\nBy owner, over \"Matrix\" (MB; the engine's own figures; kits: live time-stretch kits, whose "
                  "memory is the library's; heap: the C library's heap, in use and freed but kept (after a trim "
-                 "the kept part is no longer resident); mapped: the engine's page allocator; rest: steady less the "
+                 "the kept part is no longer resident); mapped: the engine's page allocator, steady and at the peak; rest: steady less the "
                  "engine's figures: the transforms' code and plans, and the heap)\n\n");
     std::printf ("| case | steady | partition spectra | input spectra | rings, accumulators, scratch | stored impulse "
-                 "| kept stretched sets | kits | heap in use | heap freed, kept | mapped | rest |\n");
+                 "| kept stretched sets | kits | heap in use | heap freed, kept | mapped (peak) | rest |\n");
     std::printf ("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < singles.size(); ++i)
     {
         const auto& c = singles[i];
         auto& r = results[i];
         const double engine = r["partition"] + r["input"] + r["rings"] + r["stored"] + r["stretched"];
-        std::printf ("| \"%s\", %d kHz, Size %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f | %.1f | %.1f | %.1f "
-                     "| %.1f |\n",
+        std::printf ("| \"%s\", %d kHz, Size %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f | %.1f | %.1f "
+                     "| %.1f (%.1f) | %.1f |\n",
                      c.mode, c.rate / 1000, c.size, r["steady"], r["partition"], r["input"], r["rings"], r["stored"],
-                     r["stretched"], r["kits"], r["heapUse"], r["heapFree"], r["mapped"], r["steady"] - engine);
+                     r["stretched"], r["kits"], r["heapUse"], r["heapFree"], r["mapped"], r["peakMapped"],
+                     r["steady"] - engine);
     }
     {
         Figures s = switches;

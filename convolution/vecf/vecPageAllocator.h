@@ -5,8 +5,9 @@
 // The default allocator of the vector kit. A large block gets a mapping of
 // its own from the system (mmap), so freeing it gives its pages back at once,
 // whatever the C library's allocator would keep of it; small blocks come from
-// the C library. A new large block's pages read as zero but take memory only
-// once written, so whoever hands a block to the audio thread writes it first.
+// the C library. A large block's pages are faulted in when it is made (they
+// read as zero); a small block's are not, so whoever hands a buffer to the
+// audio thread writes it first.
 class vecPageAllocator
 {
 public:
