@@ -37,9 +37,9 @@ void* PlaceHeader(void* base, std::size_t alignment, std::size_t mappedBytes)
     return reinterpret_cast<void*>(user);
 }
 
-// Blocks from this size on start on a huge-page boundary and ask for huge
-// pages: a few faults instead of one per page, which is most of what a fresh
-// block costs.
+// Blocks of two huge pages and more start on a huge-page boundary and ask
+// for huge pages: a few faults instead of one per page, which is most of
+// what a fresh block costs. Every block is faulted in when it is made.
 constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
 
 void* MapPages(std::size_t length)
