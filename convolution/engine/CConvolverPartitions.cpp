@@ -40,21 +40,25 @@ int CConvolver::CountLayoutPartitions(int impulseLength, int coveredLength, int 
 
 int CConvolver::AllocIRBlockBuffers(int count, int blockSize)
 {
-    int levels = 1;
-    while (2 * levels < count && (blockSize << levels) <= m_iMaxPartLength)
-        ++levels;
     m_piPartSizes = convAllocArray<int>(static_cast<std::size_t>(count));
+    if (m_piPartSizes == nullptr)
+        return kQuorinOutOfMemory;
+    CPartitionPlanner::FillPartSizes(blockSize, m_iMaxPartLength, count, m_piPartSizes);
+    // A level per partition size.
+    int levels = 1;
+    long sum = m_piPartSizes[0];
+    for (int i = 1; i < count; ++i)
+    {
+        levels += m_piPartSizes[i] != m_piPartSizes[i - 1] ? 1 : 0;
+        sum += m_piPartSizes[i];
+    }
     const std::size_t scheduleLength = static_cast<std::size_t>(levels) * static_cast<std::size_t>(m_iNumChannels);
     m_piPhases = convAllocArray<int>(scheduleLength * CPartitionPlanner::kNumTasks);
     m_piFrameSlots = convAllocArray<int>(scheduleLength);
     const std::size_t topPeriod = std::size_t{1} << (levels - 1);
     m_piTopShares = convAllocArray<int>((topPeriod + 1) * static_cast<std::size_t>(m_iNumChannels));
-    if (m_piPartSizes == nullptr || m_piPhases == nullptr || m_piFrameSlots == nullptr || m_piTopShares == nullptr)
+    if (m_piPhases == nullptr || m_piFrameSlots == nullptr || m_piTopShares == nullptr)
         return kQuorinOutOfMemory;
-    CPartitionPlanner::FillPartSizes(blockSize, m_iMaxPartLength, count, m_piPartSizes);
-    long sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += m_piPartSizes[i];
     m_iNumPartitions = count;
     m_iSpectraLength = static_cast<int>(sum);
     m_iNumLevels = levels;
