@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -39,7 +40,9 @@ int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
     m_piFrameSlots = convAllocArray<int>(scheduleLength);
     const std::size_t topPeriod = std::size_t{1} << (levels - 1);
     m_piTopShares = convAllocArray<int>((topPeriod + 1) * static_cast<std::size_t>(m_iNumChannels));
-    if (m_piPartSizes == nullptr || m_piPhases == nullptr || m_piFrameSlots == nullptr || m_piTopShares == nullptr)
+    m_piHoldOffsets = convAllocArray<int>(static_cast<std::size_t>(levels));
+    if (m_piPartSizes == nullptr || m_piPhases == nullptr || m_piFrameSlots == nullptr || m_piTopShares == nullptr ||
+        m_piHoldOffsets == nullptr)
         return kQuorinOutOfMemory;
     CPartitionPlanner::FillPartSizes(blockSize, m_iMaxPartLength, count, m_piPartSizes);
     m_iNumPartitions = count;
@@ -47,7 +50,7 @@ int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
     m_iNumLevels = levels;
 
     const std::size_t spectraLength = static_cast<std::size_t>(sum);
-    const std::size_t topSize = GetTopAccumLength();
+    const std::size_t topSize = LayOutTopAccum(m_piHoldOffsets);
     for (int channel = 0; channel < m_iNumChannels; ++channel)
     {
         m_ppfIRSpectra[channel] = vecfMalloc(spectraLength);
@@ -76,27 +79,44 @@ int CConvolver::AllocIRBlockBuffers(int impulseLength, int blockSize)
 int CConvolver::convBuildFFTHelpTables()
 {
     m_ppFFT = convAllocArray<CvecfFFT_If*>(static_cast<std::size_t>(m_iNumLevels));
-    if (m_ppFFT == nullptr)
+    m_ppSplitTransforms = convAllocArray<CSplitTransform*>(static_cast<std::size_t>(m_iNumLevels));
+    if (m_ppFFT == nullptr || m_ppSplitTransforms == nullptr)
         return kQuorinOutOfMemory;
-    // A split top level runs its halves on the transforms of the level below
-    // and has none of its own (so the largest size is never planned).
-    const int topLevel = m_iNumLevels - 1;
-    const bool split = CPartitionPlanner::IsSplitLevel(topLevel, m_iNumLevels, m_piPartSizes[2 * topLevel]);
-    const int numTransforms = split ? m_iNumLevels - 1 : m_iNumLevels;
-    for (int level = 0; level < numTransforms; ++level)
+    // A level in pieces runs them on the transform of the level whose size
+    // a piece has, and needs none of its own (so the largest size is never
+    // planned for a split top level).
+    std::vector<int> pieces(static_cast<std::size_t>(m_iNumLevels));
+    std::vector<bool> needed(static_cast<std::size_t>(m_iNumLevels), false);
+    for (int level = 0; level < m_iNumLevels; ++level)
     {
-        const int result = vecfFFTCreateInstance(m_ppFFT[level], m_piPartSizes[2 * level], 1, kvecfNoWindow);
-        if (result != kQuorinNoError)
+        const std::size_t at = static_cast<std::size_t>(level);
+        pieces[at] = CPartitionPlanner::GetLevelPieces(level, m_iNumLevels, m_piPartSizes[2 * level], m_iMaxPieceSize);
+        if (pieces[at] == 1)
+            needed[at] = true;
+        else
+            needed[static_cast<std::size_t>(level - (pieces[at] == 2 ? 1 : 2))] = true;
+    }
+    for (int level = 0; level < m_iNumLevels; ++level)
+        if (needed[static_cast<std::size_t>(level)] &&
+            vecfFFTCreateInstance(m_ppFFT[level], m_piPartSizes[2 * level], 1, kvecfNoWindow) != kQuorinNoError)
+            return kQuorinOutOfMemory;
+    for (int level = 0; level < m_iNumLevels; ++level)
+    {
+        const int count = pieces[static_cast<std::size_t>(level)];
+        if (count > 1 && CSplitTransform::CreateInstance(m_ppSplitTransforms[level],
+                                                         m_ppFFT[level - (count == 2 ? 1 : 2)], count) != kQuorinNoError)
             return kQuorinOutOfMemory;
     }
-    if (split && CSplitTransform::CreateInstance(m_pSplitTransform, m_ppFFT[m_iNumLevels - 2]) != kQuorinNoError)
-        return kQuorinOutOfMemory;
     return kQuorinNoError;
 }
 
 void CConvolver::convFreeFFTHelpTables()
 {
-    CSplitTransform::DestroyInstance(m_pSplitTransform);
+    if (m_ppSplitTransforms != nullptr)
+        for (int level = 0; level < m_iNumLevels; ++level)
+            CSplitTransform::DestroyInstance(m_ppSplitTransforms[level]);
+    convFree(m_ppSplitTransforms);
+    m_ppSplitTransforms = nullptr;
     if (m_ppFFT == nullptr)
         return;
     for (int level = 0; level < m_iNumLevels; ++level)
@@ -112,9 +132,24 @@ long CConvolver::GetPartitionCoverage() const
 
 std::size_t CConvolver::GetTopAccumLength() const
 {
-    const std::size_t topSize = static_cast<std::size_t>(m_piPartSizes[m_iNumPartitions - 1]);
-    const bool split = CPartitionPlanner::IsSplitLevel(m_iNumLevels - 1, m_iNumLevels, static_cast<int>(topSize));
-    return split ? topSize + topSize / 2 : topSize;
+    return LayOutTopAccum(nullptr);
+}
+
+std::size_t CConvolver::LayOutTopAccum(int* holdOffsets) const
+{
+    const int topLevel = m_iNumLevels - 1;
+    std::size_t length = static_cast<std::size_t>(m_piPartSizes[2 * topLevel]);
+    // The top level's hold first, then those of the levels below.
+    for (int level = topLevel; level >= 0; --level)
+    {
+        const int size = m_piPartSizes[2 * level];
+        const int pieces = CPartitionPlanner::GetLevelPieces(level, m_iNumLevels, size, m_iMaxPieceSize);
+        if (holdOffsets != nullptr)
+            holdOffsets[level] = static_cast<int>(length);
+        if (pieces > 1)
+            length += static_cast<std::size_t>(size - size / pieces);
+    }
+    return length;
 }
 
 int CConvolver::convCountPartitions(int length) const
@@ -138,16 +173,18 @@ void CConvolver::convPaddedFFT(float** parts, const float* signal, int signalLen
         if (available > 0)
             std::memcpy(scratch, signal + position, static_cast<std::size_t>(available) * sizeof(float));
         vecfSetZero(scratch + available, static_cast<std::size_t>(size - available));
-        CvecfFFT_If* fft = m_ppFFT[std::min(i / 2, m_iNumLevels - 1)];
-        if (fft != nullptr)
+        const int level = std::min(i / 2, m_iNumLevels - 1);
+        CSplitTransform* split = m_ppSplitTransforms[level];
+        if (split == nullptr)
         {
-            fft->vecfFFT(parts[i], scratch);
+            m_ppFFT[level]->vecfFFT(parts[i], scratch);
         }
         else
         {
-            // The split top level; its halves take scratch after the padded partition.
-            m_pSplitTransform->ForwardEven(parts[i], scratch, scratch + size);
-            m_pSplitTransform->ForwardOdd(parts[i], scratch, scratch + size);
+            // A level in pieces, as Process runs it; the pieces take scratch
+            // after the padded partition.
+            for (int piece = 0; piece < split->GetNumPieces(); ++piece)
+                split->ForwardPiece(parts[i], scratch, piece, scratch + size);
         }
         vecfRealMulC_I(parts[i], 1.0f / static_cast<float>(size), size);
         position += length;
@@ -171,12 +208,14 @@ int CConvolver::ApplyBlockSize(int blockSize)
     const int blockLength = RoundUpToPowerOfTwo(std::max(1, std::min(blockSize, kMaxBlockSize)));
     const int layoutLength = std::max(1, m_iIRLength);
     const int maxPartLength = CPartitionPlanner::ChooseMaxPartLength(blockLength, layoutLength, m_fProcRateRequested);
+    const int maxPieceSize = CPartitionPlanner::ChooseMaxPieceSize(blockLength, m_fProcRateRequested);
     // The layout is there already: the reset has restarted its history, and
     // the spectra are rewritten.
     if (blockLength == m_iBlockSize && m_iNumPartitions > 0 && layoutLength == m_iLayoutLength &&
-        maxPartLength == m_iMaxPartLength)
+        maxPartLength == m_iMaxPartLength && maxPieceSize == m_iMaxPieceSize)
         return kQuorinNoError;
     m_iMaxPartLength = maxPartLength;
+    m_iMaxPieceSize = maxPieceSize;
     FreeIRBlockBuffers();
     FreeBlockSizeBuffers();
     m_iBlockSize = blockLength;
@@ -209,9 +248,10 @@ int CConvolver::PublishProcessedImpulse(const float* const* impulse, int length)
         std::memcpy(m_ppfIRSpectra[channel], m_ppfIRSpectra[0], static_cast<std::size_t>(m_iSpectraLength) * sizeof(float));
     m_iProcessedLength = processedLength;
     m_iNumPendingPartitions = numPartitions;
-    CPartitionPlanner::PlanPhases(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piPhases);
+    CPartitionPlanner::PlanPhases(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piPhases,
+                                  m_iMaxPieceSize);
     CPartitionPlanner::PlanTopShares(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piPhases,
-                                     m_piTopShares);
+                                     m_piTopShares, m_iMaxPieceSize);
 
     ComputeTargetGain(impulse, processedLength);
 
