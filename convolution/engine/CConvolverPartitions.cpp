@@ -146,7 +146,10 @@ std::size_t CConvolver::LayOutTopAccum(int* holdOffsets) const
         const int pieces = CPartitionPlanner::GetLevelPieces(level, m_iNumLevels, size, m_iMaxPieceSize);
         if (holdOffsets != nullptr)
             holdOffsets[level] = static_cast<int>(length);
-        if (pieces > 1)
+        // A spread level holds both half spectra, another its later pieces'.
+        if (CPartitionPlanner::IsSpreadLevel(level, m_iNumLevels, size, m_iMaxPieceSize))
+            length += static_cast<std::size_t>(size);
+        else if (pieces > 1)
             length += static_cast<std::size_t>(size - size / pieces);
     }
     return length;

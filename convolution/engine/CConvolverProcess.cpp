@@ -191,6 +191,7 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
         float* slot = slots[2 * level + m_piFrameSlots[index]];
         CSplitTransform* split = m_ppSplitTransforms[level];
         const int pieces = split != nullptr ? split->GetNumPieces() : 1;
+        const bool spread = phases[Planner::kCombine] >= 0;
         for (int piece = 0; piece < pieces; ++piece)
         {
             if (residue != phases[Planner::ForwardTask(piece)])
@@ -198,7 +199,7 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
             ReadChunk(channel, chunk, half, residue, preDelay);
             if (split != nullptr)
             {
-                split->ForwardPiece(slot, chunk, piece, pieceChunk);
+                split->ForwardPiece(slot, chunk, piece, pieceChunk, !spread);
             }
             else
             {
@@ -206,10 +207,11 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
                 m_ppFFT[level]->vecfFFT(slot, chunk);
             }
         }
+        if (spread && residue == phases[Planner::kCombine])
+            split->CombineWhole(slot);
         // The top level's newest product joins its accumulator while the
-        // new spectrum is still in the cache, or in a block of its own.
-        const int newestTask =
-            phases[Planner::kNewestProduct] >= 0 ? Planner::kNewestProduct : Planner::ForwardTask(pieces - 1);
+        // new spectrum is still in the cache.
+        const int newestTask = spread ? Planner::kCombine : Planner::ForwardTask(pieces - 1);
         if (level == topLevel && residue == phases[newestTask])
             vecfCompMac_I(topAccum, slot, parts[2 * level], half);
     }
@@ -223,7 +225,8 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
     {
         const int topIndex = topLevel * numChannels + channel;
         const int period = 1 << topLevel;
-        const int inversePhase = m_piPhases[topIndex * Planner::kNumTasks + Planner::kInverse];
+        const int* topPhases = m_piPhases + topIndex * Planner::kNumTasks;
+        const int inversePhase = topPhases[Planner::GetProductsTask(topPhases)];
         const int position = (blockCounter - 1 - inversePhase) & (period - 1);
         const int* shares = m_piTopShares + channel * (period + 1);
         const int first = shares[position];
@@ -260,7 +263,8 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
         const int offset = (period - 1 - residue) * blockLength;
         CSplitTransform* split = m_ppSplitTransforms[level];
         float* hold = topAccum + m_piHoldOffsets[level];
-        if (residue == phases[Planner::kInverse])
+        const int productsTask = Planner::GetProductsTask(phases);
+        if (residue == phases[productsTask])
         {
             const int first = 2 * level;
             const int slot = m_piFrameSlots[index];
@@ -281,7 +285,14 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
                 m_piFrameSlots[index] = slot ^ 1;
                 products = work;
             }
-            if (split != nullptr)
+            if (productsTask == Planner::kSplit)
+            {
+                // A spread level: its pieces come from the hold in blocks of their own.
+                split->SplitWhole(products, hold);
+                if (level == topLevel)
+                    vecfSetZero(topAccum, static_cast<std::size_t>(size));
+            }
+            else if (split != nullptr)
             {
                 // The other pieces wait in the level's hold for their blocks.
                 // The top level's first half goes to the scratch, the others'
@@ -300,11 +311,15 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
                 AddToOutput(channel, offset, inverse, size, 1);
             }
         }
-        for (int piece = 1; split != nullptr && piece < split->GetNumPieces(); ++piece)
+        const bool spread = productsTask == Planner::kSplit;
+        for (int piece = spread ? 0 : 1; split != nullptr && piece < split->GetNumPieces(); ++piece)
         {
             if (residue != phases[Planner::InverseTask(piece)])
                 continue;
-            split->InversePiece(inverse, piece, hold);
+            if (spread)
+                split->InverseLeaf(inverse, piece, hold);
+            else
+                split->InversePiece(inverse, piece, hold);
             AddToOutput(channel, offset + split->GetPieceOffset(piece), inverse, split->GetPieceSize(),
                         split->GetNumPieces());
         }

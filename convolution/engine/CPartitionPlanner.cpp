@@ -160,12 +160,15 @@ int CPartitionPlanner::GetLevelPieces(int level, int numLevels, int transformSiz
     return pieces;
 }
 
-bool CPartitionPlanner::HasNewestProductTask(int numLevels, int transformSize, int maxPieceSize)
+bool CPartitionPlanner::IsSpreadLevel(int level, int numLevels, int transformSize, int maxPieceSize)
 {
-    // Quarters, and a period with a block for every task.
-    const int topLevel = numLevels - 1;
-    const int pieces = GetLevelPieces(topLevel, numLevels, transformSize, maxPieceSize);
-    return pieces > 2 && (1 << topLevel) > 2 * pieces;
+    const int pieces = GetLevelPieces(level, numLevels, transformSize, maxPieceSize);
+    return pieces > GetLevelPieces(level, numLevels, transformSize) && (1 << level) >= 2 * pieces + 2;
+}
+
+int CPartitionPlanner::GetProductsTask(const int* levelPhases)
+{
+    return levelPhases[kSplit] >= 0 ? kSplit : kInverse;
 }
 
 bool CPartitionPlanner::IsSplitLevel(int level, int numLevels, int transformSize, int maxPieceSize)
@@ -253,6 +256,28 @@ void CPartitionPlanner::GetPieceTaskCosts(int transformSize, int pieces, int mac
     }
 }
 
+void CPartitionPlanner::GetSpreadTaskCosts(int transformSize, int pieces, int macs, double* costs)
+{
+    // As the pieces, but the last combination and the first split each in
+    // a task of their own; the split writes the two half spectra into the
+    // hold and starts the products over.
+    std::fill(costs, costs + kNumTasks, 0.0);
+    const int pieceSize = transformSize / pieces;
+    for (int p = 0; p < pieces; ++p)
+    {
+        double combined = 0.0;
+        for (int size = 2 * pieceSize; size < transformSize && (p + 1) % (size / pieceSize) == 0; size *= 2)
+            combined += size;
+        costs[ForwardTask(p)] = TransformCost(pieceSize) + kVectorNsPerFloat * (2.0 * transformSize + 2.0 * combined);
+        double split = 0.0;
+        for (int size = 2 * pieceSize; size < transformSize && p % (size / pieceSize) == 0; size *= 2)
+            split += size;
+        costs[InverseTask(p)] = TransformCost(pieceSize) + kVectorNsPerFloat * (3.0 * pieceSize + 2.0 * split);
+    }
+    costs[kCombine] = kVectorNsPerFloat * 2.0 * transformSize;
+    costs[kSplit] = macs * MacCost(transformSize / 2) + kVectorNsPerFloat * 4.0 * transformSize;
+}
+
 void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numPartitions, int numChannels,
                                    int* phases, int maxPieceSize)
 {
@@ -298,14 +323,17 @@ void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numP
         const int large = level >= kMinSplitLevel ? 1 : 0;
         double costs[kNumTasks] = {};
         GetLevelTaskCosts(partSizes, level, numLevels, numPartitions, costs, maxPieceSize);
-        // The forward pieces, the newest product where it has a task, then
+        // The forward pieces, a spread level's combination and split, then
         // the inverse pieces.
         int chain[kNumTasks] = {};
         int chainLength = 0;
         for (int piece = 0; piece < pieces; ++piece)
             chain[chainLength++] = ForwardTask(piece);
-        if (level == numLevels - 1 && HasNewestProductTask(numLevels, partSizes[2 * level], maxPieceSize))
-            chain[chainLength++] = kNewestProduct;
+        if (IsSpreadLevel(level, numLevels, partSizes[2 * level], maxPieceSize))
+        {
+            chain[chainLength++] = kCombine;
+            chain[chainLength++] = kSplit;
+        }
         for (int piece = 0; piece < pieces; ++piece)
             chain[chainLength++] = InverseTask(piece);
 
@@ -394,13 +422,16 @@ void CPartitionPlanner::GetLevelTaskCosts(const int* partSizes, int level, int n
     const int size = partSizes[2 * level];
     const bool top = level == numLevels - 1;
     const int pieces = GetLevelPieces(level, numLevels, size, maxPieceSize);
-    GetPieceTaskCosts(size, pieces, top ? 0 : GetLevelPartitions(level, numLevels, numPartitions), costs);
+    const int macs = top ? 0 : GetLevelPartitions(level, numLevels, numPartitions);
+    const bool spread = IsSpreadLevel(level, numLevels, size, maxPieceSize);
+    if (spread)
+        GetSpreadTaskCosts(size, pieces, macs, costs);
+    else
+        GetPieceTaskCosts(size, pieces, macs, costs);
     // The top level multiplies its newest partition right after the forward
-    // transform, or on its own.
-    if (top && HasNewestProductTask(numLevels, size, maxPieceSize))
-        costs[kNewestProduct] = MacCost(size / 2);
-    else if (top)
-        costs[ForwardTask(pieces - 1)] += MacCost(size / 2);
+    // transform.
+    if (top)
+        costs[spread ? kCombine : ForwardTask(pieces - 1)] += MacCost(size / 2);
 }
 
 double CPartitionPlanner::TopMacCost(const int* partSizes, int numLevels)
@@ -437,7 +468,8 @@ void CPartitionPlanner::GetBlockLoads(const int* partSizes, int numLevels, int n
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const int* channelStarts = starts + channel * (period + 1);
-        const int inversePhase = phases[(topLevel * numChannels + channel) * kNumTasks + kInverse];
+        const int* topPhases = phases + (topLevel * numChannels + channel) * kNumTasks;
+        const int inversePhase = topPhases[GetProductsTask(topPhases)];
         for (int position = 0; position < period; ++position)
         {
             const int block = (position + 1 + inversePhase) & (period - 1);
@@ -462,7 +494,8 @@ void CPartitionPlanner::PlanTopShares(const int* partSizes, int numLevels, int n
     std::vector<int> counts(static_cast<std::size_t>(period), 0);
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const int inversePhase = phases[(topLevel * numChannels + channel) * kNumTasks + kInverse];
+        const int* topPhases = phases + (topLevel * numChannels + channel) * kNumTasks;
+        const int inversePhase = topPhases[GetProductsTask(topPhases)];
         std::fill(counts.begin(), counts.end(), 0);
         for (int placed = 0; placed < older; ++placed)
         {

@@ -30,9 +30,11 @@ public:
     // The tasks of a level in one period, in the order they run: the
     // pieces of the forward transform, then those of the inverse. A level
     // whose transforms are not split runs only kForward and kInverse; one in
-    // halves the odd pieces too, one in quarters all. A top level in
-    // quarters multiplies its newest partition in a task of its own between
-    // them (else its last forward piece does).
+    // halves the odd pieces too, one in quarters all. A level that runs in
+    // more pieces for a short block period (a spread level) runs two more
+    // between them, each in a block of its own: the last combination of the
+    // forward pieces (with the top level's newest product), and the products
+    // and the first split of the inverse.
     static constexpr int kMaxPieces = 4;
     enum Task
     {
@@ -40,7 +42,8 @@ public:
         kForwardOdd = 1,                 // the second piece (the odd half), and the combination
         kInverse = kMaxPieces,           // the products and the whole inverse, or its first piece
         kInverseOdd = kMaxPieces + 1,    // the second piece of the inverse
-        kNewestProduct = 2 * kMaxPieces, // the top level's newest product, on its own
+        kCombine = 2 * kMaxPieces,       // a spread level's last combination
+        kSplit = 2 * kMaxPieces + 1,     // a spread level's products and first split
         kNumTasks
     };
     static constexpr int ForwardTask(int piece) { return kForward + piece; }
@@ -113,9 +116,13 @@ public:
     // at least in halves, and every level from kMinSplitLevel on in as many
     // as keep each piece within maxPieceSize (up to kMaxPieces).
     static int GetLevelPieces(int level, int numLevels, int transformSize, int maxPieceSize = kNoPieceLimit);
-    // True when the top level, of this transform size, multiplies its
-    // newest partition in a task of its own.
-    static bool HasNewestProductTask(int numLevels, int transformSize, int maxPieceSize = kNoPieceLimit);
+    // True when the level is spread: the piece limit splits it further than
+    // the top level's halves from kMinSplitSize on, and its period has a
+    // block for each of its tasks.
+    static bool IsSpreadLevel(int level, int numLevels, int transformSize, int maxPieceSize = kNoPieceLimit);
+    // The task of a level whose block takes its products (and, for the top
+    // level, starts its accumulator over): kSplit when it runs, else kInverse.
+    static int GetProductsTask(const int* levelPhases);
     // True when the level, of this transform size, runs its transforms in
     // pieces.
     static bool IsSplitLevel(int level, int numLevels, int transformSize, int maxPieceSize = kNoPieceLimit);
@@ -162,6 +169,8 @@ public:
     // `pieces` pieces.
     static void GetTaskCosts(int transformSize, bool split, int macs, double* costs);
     static void GetPieceTaskCosts(int transformSize, int pieces, int macs, double* costs);
+    // The same for a spread level.
+    static void GetSpreadTaskCosts(int transformSize, int pieces, int macs, double* costs);
     // The task costs of a level of the layout (GetPieceTaskCosts), with the
     // top level's newest product in its last forward piece or on its own.
     static void GetLevelTaskCosts(const int* partSizes, int level, int numLevels, int numPartitions, double* costs,

@@ -4,6 +4,9 @@
 #include "vecf/CvecfFFT_If.h"
 #include "vecf/vecLib.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -23,6 +26,75 @@ inline SplitBin SplitOneBin(float aRe, float aIm, float bRe, float bIm, float wR
     const float dRe = aRe - bRe;
     const float dIm = aIm + bIm;
     return {aRe + bRe, aIm - bIm, dRe * wRe + dIm * wIm, dIm * wRe - dRe * wIm};
+}
+
+// Two complex values at a time, as re, im, re, im, with SSE. Only exact
+// operations and the scalar code's own products and sums, in the same
+// order: the results are the scalar code's to the bit.
+inline __m128 Load(const float* p)
+{
+    return _mm_loadu_ps(p);
+}
+
+inline void Store(float* p, __m128 v)
+{
+    _mm_storeu_ps(p, v);
+}
+
+// The two values in the other order.
+inline __m128 Reverse(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2));
+}
+
+inline __m128 DuplicateRe(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0));
+}
+
+inline __m128 DuplicateIm(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
+}
+
+inline __m128 SwapReIm(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1));
+}
+
+// The real parts of `re`, the imaginary parts of `im`.
+inline __m128 Blend(__m128 re, __m128 im)
+{
+    const __m128 realLanes = _mm_castsi128_ps(_mm_setr_epi32(-1, 0, -1, 0));
+    return _mm_or_ps(_mm_and_ps(realLanes, re), _mm_andnot_ps(realLanes, im));
+}
+
+// Twiddles k and k + 1 of a table read every `stride` floats.
+inline __m128 LoadTwiddles(const float* w, int stride, int k)
+{
+    if (stride == 2)
+        return Load(w + 2 * k);
+    return _mm_shuffle_ps(Load(w + stride * k), Load(w + stride * (k + 1)), _MM_SHUFFLE(1, 0, 1, 0));
+}
+
+// w times o: (wRe oRe - wIm oIm, wRe oIm + wIm oRe).
+inline __m128 Multiply(__m128 w, __m128 o)
+{
+    const __m128 a = _mm_mul_ps(DuplicateRe(w), o);
+    const __m128 b = _mm_mul_ps(DuplicateIm(w), SwapReIm(o));
+    return Blend(_mm_sub_ps(a, b), _mm_add_ps(a, b));
+}
+
+// SplitOneBin for two bins: a = X(k), b = X(size/2 - k), w = W^k.
+inline void SplitTwoBins(__m128 a, __m128 b, __m128 w, __m128& even, __m128& odd)
+{
+    const __m128 sum = _mm_add_ps(a, b);
+    const __m128 difference = _mm_sub_ps(a, b);
+    even = Blend(sum, difference);
+    const __m128 d = Blend(difference, sum);
+    const __m128 p = _mm_mul_ps(d, DuplicateRe(w));
+    const __m128 q = _mm_mul_ps(SwapReIm(d), DuplicateIm(w));
+    odd = Blend(_mm_add_ps(p, q), _mm_sub_ps(p, q));
 }
 
 int TrailingZeros(int n)
@@ -97,13 +169,19 @@ int CSplitTransform::GetPieceOffset(int piece) const
     return offset;
 }
 
-void CSplitTransform::ForwardPiece(float* spectrum, const float* chunk, int piece, float* scratch)
+void CSplitTransform::ForwardPiece(float* spectrum, const float* chunk, int piece, float* scratch, bool combineWhole)
 {
     const int pieceSize = GetPieceSize();
+    const int largest = combineWhole ? m_iSize : m_iSize / 2;
     ForwardStrided(spectrum + piece * pieceSize, chunk, GetPieceOffset(piece), scratch);
     // Every pair of neighbours that this piece completes, the smaller first.
-    for (int size = 2 * pieceSize; size <= m_iSize && (piece + 1) % (size / pieceSize) == 0; size *= 2)
+    for (int size = 2 * pieceSize; size <= largest && (piece + 1) % (size / pieceSize) == 0; size *= 2)
         Combine(spectrum + (piece + 1) * pieceSize - size, size);
+}
+
+void CSplitTransform::CombineWhole(float* spectrum) const
+{
+    Combine(spectrum, m_iSize);
 }
 
 void CSplitTransform::InverseFirst(float* samples, const float* spectrum, float* evenScratch, float* hold)
@@ -126,6 +204,22 @@ void CSplitTransform::InversePiece(float* samples, int piece, float* hold)
     float* spectrum = hold + (piece - 1) * pieceSize;
     // The pieces from this one on that are still one spectrum split here.
     for (int size = pieceSize << TrailingZeros(piece); size > pieceSize; size /= 2)
+        SplitInPlace(spectrum, size);
+    m_pPieceTransform->vecfIFFT(samples, spectrum);
+}
+
+void CSplitTransform::SplitWhole(const float* spectrum, float* tree) const
+{
+    Split(spectrum, m_iSize, tree, tree + m_iSize / 2);
+}
+
+void CSplitTransform::InverseLeaf(float* samples, int piece, float* tree)
+{
+    // The halves below the whole that start at this piece are split here.
+    const int pieceSize = GetPieceSize();
+    float* spectrum = tree + piece * pieceSize;
+    const int largest = piece == 0 ? m_iSize / 2 : std::min(m_iSize / 2, pieceSize << TrailingZeros(piece));
+    for (int size = largest; size > pieceSize; size /= 2)
         SplitInPlace(spectrum, size);
     m_pPieceTransform->vecfIFFT(samples, spectrum);
 }
@@ -167,7 +261,23 @@ void CSplitTransform::Combine(float* spectrum, int size) const
     const float evenLast = even[1];  // E(S/4), real
     const float oddDc = odd[0];
     const float oddLast = odd[1];    // O(S/4), real
-    for (int k = 1; 2 * k <= quarter; ++k)
+    int k = 1;
+    // Two bins and their partners at a time while the four stay apart.
+    for (; k + 1 < quarter - k - 1; k += 2)
+    {
+        const int j = quarter - k - 1;
+        const __m128 ek = Load(even + 2 * k);
+        const __m128 ok = Load(odd + 2 * k);
+        const __m128 ej = Load(even + 2 * j);
+        const __m128 oj = Load(odd + 2 * j);
+        const __m128 tk = Multiply(LoadTwiddles(w, stride, k), ok);
+        const __m128 tj = Multiply(LoadTwiddles(w, stride, j), oj);
+        Store(even + 2 * k, _mm_add_ps(ek, tk));
+        Store(odd + 2 * j, Reverse(Blend(_mm_sub_ps(ek, tk), _mm_sub_ps(tk, ek))));
+        Store(even + 2 * j, _mm_add_ps(ej, tj));
+        Store(odd + 2 * k, Reverse(Blend(_mm_sub_ps(ej, tj), _mm_sub_ps(tj, ej))));
+    }
+    for (; 2 * k <= quarter; ++k)
     {
         const int j = quarter - k;
         const float wkRe = w[stride * k], wkIm = w[stride * k + 1];
@@ -217,7 +327,17 @@ void CSplitTransform::Split(const float* spectrum, int size, float* evenSpectrum
     evenSpectrum[1] = 2.0f * upper[0];
     oddSpectrum[0] = spectrum[0] - spectrum[1];
     oddSpectrum[1] = -2.0f * upper[1];
-    for (int k = 1; k < quarter; ++k)
+    int k = 1;
+    for (; k + 1 < quarter; k += 2)
+    {
+        __m128 even;
+        __m128 odd;
+        SplitTwoBins(Load(spectrum + 2 * k), Reverse(Load(spectrum + size - 2 * k - 2)),
+                     LoadTwiddles(w, stride, k), even, odd);
+        Store(evenSpectrum + 2 * k, even);
+        Store(oddSpectrum + 2 * k, odd);
+    }
+    for (; k < quarter; ++k)
     {
         // X(S/2 - k) sits at 2(S/2 - k) = S - 2k.
         const SplitBin bin = SplitOneBin(spectrum[2 * k], spectrum[2 * k + 1], spectrum[size - 2 * k],
@@ -242,7 +362,24 @@ void CSplitTransform::SplitInPlace(float* spectrum, int size) const
     const float nyquist = spectrum[1];
     const float middleRe = odd[0];
     const float middleIm = odd[1];
-    for (int k = 1; 2 * k <= quarter; ++k)
+    int k = 1;
+    // Two bins and their partners at a time while the four stay apart.
+    for (; k + 1 < quarter - k - 1; k += 2)
+    {
+        const int j = quarter - k - 1;
+        __m128 evenK;
+        __m128 oddK;
+        __m128 evenJ;
+        __m128 oddJ;
+        SplitTwoBins(Load(spectrum + 2 * k), Reverse(Load(spectrum + size - 2 * k - 2)),
+                     LoadTwiddles(w, stride, k), evenK, oddK);
+        SplitTwoBins(Load(spectrum + 2 * j), Reverse(Load(odd + 2 * k)), LoadTwiddles(w, stride, j), evenJ, oddJ);
+        Store(spectrum + 2 * k, evenK);
+        Store(odd + 2 * k, oddK);
+        Store(spectrum + 2 * j, evenJ);
+        Store(odd + 2 * j, oddJ);
+    }
+    for (; 2 * k <= quarter; ++k)
     {
         const int j = quarter - k;
         const SplitBin binK = SplitOneBin(spectrum[2 * k], spectrum[2 * k + 1], spectrum[size - 2 * k],

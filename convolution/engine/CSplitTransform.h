@@ -37,8 +37,11 @@ public:
 
     // Forward piece `piece` (0 .. numPieces - 1, in order) of the transform
     // of `chunk` (N/2 samples, then N/2 zeros) into spectrum (N floats); the
-    // last piece leaves the whole spectrum there. scratch holds N/P floats.
-    void ForwardPiece(float* spectrum, const float* chunk, int piece, float* scratch);
+    // last piece leaves the whole spectrum there, or, without combineWhole,
+    // the spectra of the even and the odd samples for CombineWhole. scratch
+    // holds N/P floats.
+    void ForwardPiece(float* spectrum, const float* chunk, int piece, float* scratch, bool combineWhole = true);
+    void CombineWhole(float* spectrum) const;
 
     // The first inverse piece of `spectrum` (which it only reads) into
     // samples (N/P of them): evenScratch holds N/2 floats for this call,
@@ -46,6 +49,13 @@ public:
     void InverseFirst(float* samples, const float* spectrum, float* evenScratch, float* hold);
     // Inverse piece `piece` (1 .. numPieces - 1, in order) from the hold.
     void InversePiece(float* samples, int piece, float* hold);
+
+    // The same with the first split on its own: SplitWhole puts the even
+    // and the odd half spectra of `spectrum` into tree (N floats), and
+    // InverseLeaf(piece) for every piece in order gives its samples from
+    // there.
+    void SplitWhole(const float* spectrum, float* tree) const;
+    void InverseLeaf(float* samples, int piece, float* tree);
 
     // The halves as single steps (two pieces): ForwardEven leaves the
     // transform of the even samples in spectrum[0, N/2); ForwardOdd puts
