@@ -30,6 +30,16 @@ inline long threadMinorFaults()
     return usage.ru_minflt;
 }
 
+/** Context switches of the calling thread so far, voluntary and not: a
+    thread that was switched out during a block waited, which its CPU
+    clock does not count. */
+inline long threadContextSwitches()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
 /** The processor's model name as procfs gives it, or "unknown". */
 inline std::string cpuModel()
 {

@@ -198,8 +198,8 @@ private:
     // Samples covered by all partitions of the layout.
     long GetPartitionCoverage() const;
     // Floats of each top accumulator: the top transform size, and after it
-    // the hold of every level that runs its transforms in pieces (the
-    // spectra of its later inverse pieces, from m_piHoldOffsets on).
+    // the hold of every level that runs its transforms in pieces (the half
+    // spectra its inverse pieces wait with, from m_piHoldOffsets on).
     std::size_t GetTopAccumLength() const;
     // The same, and where each level's hold starts into holdOffsets (one per
     // level) when it is not null.
@@ -353,7 +353,8 @@ private:
     int m_iMaxPieceSize = CPartitionPlanner::kNoPieceLimit;
     // Per channel, where each block of the top period starts multiplying
     // the older top partitions, at [channel · (top period + 1) + position
-    // after the channel's top inverse transform] (CPartitionPlanner).
+    // after the block that takes the channel's top products]
+    // (CPartitionPlanner).
     int* m_piTopShares = nullptr;
     // Per level and channel, the input-spectrum slot (within the level) of
     // the chunk whose inverse transform is next: the level's slots form a

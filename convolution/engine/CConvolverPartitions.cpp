@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -85,26 +84,22 @@ int CConvolver::convBuildFFTHelpTables()
     // A level in pieces runs them on the transform of the level whose size
     // a piece has, and needs none of its own (so the largest size is never
     // planned for a split top level).
-    std::vector<int> pieces(static_cast<std::size_t>(m_iNumLevels));
-    std::vector<bool> needed(static_cast<std::size_t>(m_iNumLevels), false);
+    const auto piecesOf = [&](int level) {
+        return level < m_iNumLevels
+                   ? CPartitionPlanner::GetLevelPieces(level, m_iNumLevels, m_piPartSizes[2 * level], m_iMaxPieceSize)
+                   : 0;
+    };
     for (int level = 0; level < m_iNumLevels; ++level)
     {
-        const std::size_t at = static_cast<std::size_t>(level);
-        pieces[at] = CPartitionPlanner::GetLevelPieces(level, m_iNumLevels, m_piPartSizes[2 * level], m_iMaxPieceSize);
-        if (pieces[at] == 1)
-            needed[at] = true;
-        else
-            needed[static_cast<std::size_t>(level - (pieces[at] == 2 ? 1 : 2))] = true;
+        const bool needed = piecesOf(level) == 1 || piecesOf(level + 1) == 2 || piecesOf(level + 2) == 4;
+        if (needed && vecfFFTCreateInstance(m_ppFFT[level], m_piPartSizes[2 * level], 1, kvecfNoWindow) != kQuorinNoError)
+            return kQuorinOutOfMemory;
     }
     for (int level = 0; level < m_iNumLevels; ++level)
-        if (needed[static_cast<std::size_t>(level)] &&
-            vecfFFTCreateInstance(m_ppFFT[level], m_piPartSizes[2 * level], 1, kvecfNoWindow) != kQuorinNoError)
-            return kQuorinOutOfMemory;
-    for (int level = 0; level < m_iNumLevels; ++level)
     {
-        const int count = pieces[static_cast<std::size_t>(level)];
-        if (count > 1 && CSplitTransform::CreateInstance(m_ppSplitTransforms[level],
-                                                         m_ppFFT[level - (count == 2 ? 1 : 2)], count) != kQuorinNoError)
+        const int pieces = piecesOf(level);
+        if (pieces > 1 && CSplitTransform::CreateInstance(m_ppSplitTransforms[level],
+                                                          m_ppFFT[level - (pieces == 2 ? 1 : 2)], pieces) != kQuorinNoError)
             return kQuorinOutOfMemory;
     }
     return kQuorinNoError;

@@ -314,7 +314,9 @@ void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numP
     // loaded classes of its window. The levels from kMinSplitLevel on have
     // room for one task per block in all (4 per period of 8, 4 per period of
     // 16, ..., the split top 8 per its period), so their large transforms
-    // land in blocks that no other large task uses.
+    // land in blocks that no other large task uses. The pieces of a short
+    // period's splits need more room than that: the ones left over share
+    // the blocks the model finds least loaded.
     for (int level = 0; level < numLevels; ++level)
     {
         const int partitions = GetLevelPartitions(level, numLevels, numPartitions);

@@ -60,8 +60,9 @@ public:
     // take. Lower than kMaxTaskShare: on a slower processor, and cold after
     // the multiply-accumulates have swept the cache, a transform takes about
     // three times its modelled time, and it comes on top of the block's
-    // other work. A longer period splits nothing that kMinSplitSize leaves
-    // whole; at 96 kHz and 64 samples the pieces have 8192 points.
+    // other work. From a period of 64 samples at 48 kHz on, a piece may
+    // have 16384 points: only the top level runs in halves. At 96 kHz and
+    // 64 samples the pieces have 8192 points.
     static constexpr double kMaxPieceShare = 0.03;
     // No limit on the pieces' size: the top level alone runs in halves, from
     // kMinSplitSize on.
@@ -140,9 +141,11 @@ public:
 
     // Which blocks of the top period multiply the older top partitions, per
     // channel at [channel · (period + 1) + position], period = 2^(numLevels
-    // - 1): the block `position` blocks after the channel's top inverse
-    // transform multiplies partitions starts[position] up to, not including,
-    // starts[position + 1] of the level (1 up to its active count). Each
+    // - 1): the block `position` blocks after the one that takes the
+    // channel's top products (GetProductsTask: its inverse transform, or a
+    // spread top level's split) multiplies partitions starts[position] up
+    // to, not including, starts[position + 1] of the level (1 up to its
+    // active count). Each
     // partition goes to the block that the phases and the partitions placed
     // before leave least loaded, so the blocks of the large transforms take
     // few of them or none.
