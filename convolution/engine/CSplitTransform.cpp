@@ -28,6 +28,15 @@ inline SplitBin SplitOneBin(float aRe, float aIm, float bRe, float bIm, float wR
     return {aRe + bRe, aIm - bIm, dRe * wRe + dIm * wIm, dIm * wRe - dRe * wIm};
 }
 
+// The bin of each half spectrum at `even` and at `odd`.
+inline void StoreBin(const SplitBin& bin, float* even, float* odd)
+{
+    even[0] = bin.evenRe;
+    even[1] = bin.evenIm;
+    odd[0] = bin.oddRe;
+    odd[1] = bin.oddIm;
+}
+
 // Two complex values at a time, as re, im, re, im, with SSE. Only exact
 // operations and the scalar code's own products and sums, in the same
 // order: the results are the scalar code's to the bit.
@@ -340,12 +349,9 @@ void CSplitTransform::Split(const float* spectrum, int size, float* evenSpectrum
     for (; k < quarter; ++k)
     {
         // X(S/2 - k) sits at 2(S/2 - k) = S - 2k.
-        const SplitBin bin = SplitOneBin(spectrum[2 * k], spectrum[2 * k + 1], spectrum[size - 2 * k],
-                                         spectrum[size - 2 * k + 1], w[stride * k], w[stride * k + 1]);
-        evenSpectrum[2 * k] = bin.evenRe;
-        evenSpectrum[2 * k + 1] = bin.evenIm;
-        oddSpectrum[2 * k] = bin.oddRe;
-        oddSpectrum[2 * k + 1] = bin.oddIm;
+        StoreBin(SplitOneBin(spectrum[2 * k], spectrum[2 * k + 1], spectrum[size - 2 * k], spectrum[size - 2 * k + 1],
+                             w[stride * k], w[stride * k + 1]),
+                 evenSpectrum + 2 * k, oddSpectrum + 2 * k);
     }
 }
 
@@ -386,17 +392,9 @@ void CSplitTransform::SplitInPlace(float* spectrum, int size) const
                                           spectrum[size - 2 * k + 1], w[stride * k], w[stride * k + 1]);
         const SplitBin binJ = SplitOneBin(spectrum[2 * j], spectrum[2 * j + 1], spectrum[size - 2 * j],
                                           spectrum[size - 2 * j + 1], w[stride * j], w[stride * j + 1]);
-        spectrum[2 * k] = binK.evenRe;
-        spectrum[2 * k + 1] = binK.evenIm;
-        odd[2 * k] = binK.oddRe;
-        odd[2 * k + 1] = binK.oddIm;
+        StoreBin(binK, spectrum + 2 * k, odd + 2 * k);
         if (j != k)
-        {
-            spectrum[2 * j] = binJ.evenRe;
-            spectrum[2 * j + 1] = binJ.evenIm;
-            odd[2 * j] = binJ.oddRe;
-            odd[2 * j + 1] = binJ.oddIm;
-        }
+            StoreBin(binJ, spectrum + 2 * j, odd + 2 * j);
     }
     spectrum[0] = dc + nyquist;
     spectrum[1] = 2.0f * middleRe;

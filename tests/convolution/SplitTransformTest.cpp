@@ -41,6 +41,16 @@ double LargestDifference(const float* a, const float* b, int n)
     return worst;
 }
 
+// The kit's spectrum of a signal over the whole size, and its inverse.
+void SpectrumAndInverse(const Transform& whole, const std::vector<float>& noise, int size, Floats& spectrum,
+                        Floats& inverse)
+{
+    Floats signal(size);
+    std::copy(noise.begin(), noise.begin() + size, signal.data);
+    whole.fft->vecfFFT(spectrum.data, signal.data);
+    whole.fft->vecfIFFT(inverse.data, spectrum.data);
+}
+
 double Peak(const float* a, int n)
 {
     double peak = 0.0;
@@ -79,12 +89,9 @@ TEST(SplitTransformTest, HalvesMatchTheWholeTransform)
         EXPECT_LE(LargestDifference(spectrum.data, expected.data, size), 1e-5 * Peak(expected.data, size));
 
         // Inverse of the spectrum of a signal over the whole size.
-        Floats signal(size);
-        std::copy(noise.begin(), noise.end(), signal.data);
         Floats full(size);
-        whole.fft->vecfFFT(full.data, signal.data);
         Floats wholeInverse(size);
-        whole.fft->vecfIFFT(wholeInverse.data, full.data);
+        SpectrumAndInverse(whole, noise, size, full, wholeInverse);
         Floats evenSpectrum(size / 2);
         Floats oddSpectrum(size / 2);
         split->SplitSpectrum(full.data, evenSpectrum.data, oddSpectrum.data);
@@ -141,12 +148,9 @@ TEST(SplitTransformTest, PiecesMatchTheWholeTransform)
             EXPECT_LE(LargestDifference(joined.data, expected.data, size), 1e-5 * Peak(expected.data, size));
             EXPECT_TRUE(std::equal(joined.data, joined.data + size, apart.data));
 
-            Floats signal(size);
-            std::copy(noise.begin(), noise.end(), signal.data);
             Floats full(size);
-            whole.fft->vecfFFT(full.data, signal.data);
             Floats wholeInverse(size);
-            whole.fft->vecfIFFT(wholeInverse.data, full.data);
+            SpectrumAndInverse(whole, noise, size, full, wholeInverse);
             Floats evenScratch(size / 2);
             Floats hold(split->GetHoldLength());
             Floats tree(size);
