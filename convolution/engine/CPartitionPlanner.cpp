@@ -14,6 +14,10 @@ constexpr double kTransformNsPerPoint = 0.11;
 constexpr double kCallNs = 60.0;
 constexpr double kMacNsPerBin = 0.35;
 constexpr double kVectorNsPerFloat = 0.05;
+// A combination or a split of split transforms' spectra (SSE, two bins at
+// a time) takes about 0.4 ns per float, measured where the transforms take
+// about 1.4 times their modelled time: 0.3 in the model's terms.
+constexpr double kSplitPassNsPerFloat = 0.3;
 
 int Log2(int n)
 {
@@ -268,14 +272,17 @@ void CPartitionPlanner::GetSpreadTaskCosts(int transformSize, int pieces, int ma
         double combined = 0.0;
         for (int size = 2 * pieceSize; size < transformSize && (p + 1) % (size / pieceSize) == 0; size *= 2)
             combined += size;
-        costs[ForwardTask(p)] = TransformCost(pieceSize) + kVectorNsPerFloat * (2.0 * transformSize + 2.0 * combined);
+        costs[ForwardTask(p)] = TransformCost(pieceSize) + kVectorNsPerFloat * 2.0 * transformSize +
+                                kSplitPassNsPerFloat * combined;
         double split = 0.0;
         for (int size = 2 * pieceSize; size < transformSize && p % (size / pieceSize) == 0; size *= 2)
             split += size;
-        costs[InverseTask(p)] = TransformCost(pieceSize) + kVectorNsPerFloat * (3.0 * pieceSize + 2.0 * split);
+        costs[InverseTask(p)] =
+            TransformCost(pieceSize) + kVectorNsPerFloat * 3.0 * pieceSize + kSplitPassNsPerFloat * split;
     }
-    costs[kCombine] = kVectorNsPerFloat * 2.0 * transformSize;
-    costs[kSplit] = macs * MacCost(transformSize / 2) + kVectorNsPerFloat * 4.0 * transformSize;
+    costs[kCombine] = kSplitPassNsPerFloat * transformSize;
+    costs[kSplit] = macs * MacCost(transformSize / 2) + kSplitPassNsPerFloat * transformSize +
+                    kVectorNsPerFloat * transformSize;
 }
 
 void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numPartitions, int numChannels,

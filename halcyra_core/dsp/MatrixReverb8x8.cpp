@@ -1,8 +1,7 @@
 #include "MatrixReverb8x8.h"
 
-#include "SliceClearing.h"
-
 #include "Hadamard8.h"
+#include "SliceClearing.h"
 
 #include <algorithm>
 #include <cmath>

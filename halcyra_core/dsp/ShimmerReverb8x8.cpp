@@ -1,9 +1,8 @@
 #include "ShimmerReverb8x8.h"
 
-#include "SliceClearing.h"
-
 #include "Hadamard8.h"
 #include "RingInterpolation.h"
+#include "SliceClearing.h"
 
 #include <algorithm>
 #include <cmath>
