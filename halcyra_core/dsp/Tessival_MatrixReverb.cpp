@@ -50,6 +50,8 @@ void Tessival_MatrixReverb::prepare (double sampleRate, int maximumBlockSize)
     }
 
     preparedBlockSize = maximumBlockSize;
+    // Fresh buffers are silent already.
+    idleClearedSamples = SIZE_MAX;
 }
 
 void Tessival_MatrixReverb::reset() noexcept

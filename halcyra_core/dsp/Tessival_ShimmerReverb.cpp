@@ -54,6 +54,8 @@ void Tessival_ShimmerReverb::prepare (double sampleRate, int maximumBlockSize)
     }
 
     preparedBlockSize = maximumBlockSize;
+    // Fresh buffers are silent already.
+    idleClearedSamples = SIZE_MAX;
 }
 
 void Tessival_ShimmerReverb::reset() noexcept
