@@ -121,3 +121,28 @@ TEST (IdleClearing, ShimmerStartsAsAfterAWholeReset)
 {
     expectIdleClearingChangesNothing<halcyra::Tessival_ShimmerReverb>();
 }
+
+// Prepared again after it played, a reverb counts its fresh buffers as
+// silenced: its reset clears nothing, and silence in still gives silence out.
+TEST (IdleClearing, APrepareLeavesNothingToClear)
+{
+    const auto playPrepareAndListen = [] (auto& reverb) {
+        reverb.prepare (sampleRate, blockSize);
+        configure (reverb);
+        Stereo past (3000, 5);
+        renderBlocks (reverb, past);
+        reverb.prepare (sampleRate, blockSize);
+        reverb.reset();
+        Stereo silence (silentBlocks, 9);
+        std::fill (silence.left.begin(), silence.left.end(), 0.0f);
+        std::fill (silence.right.begin(), silence.right.end(), 0.0f);
+        renderBlocks (reverb, silence);
+        const auto isZero = [] (float x) { return x == 0.0f; };
+        EXPECT_TRUE (std::all_of (silence.left.begin(), silence.left.end(), isZero));
+        EXPECT_TRUE (std::all_of (silence.right.begin(), silence.right.end(), isZero));
+    };
+    auto matrix = std::make_unique<halcyra::Tessival_MatrixReverb>();
+    playPrepareAndListen (*matrix);
+    auto shimmer = std::make_unique<halcyra::Tessival_ShimmerReverb>();
+    playPrepareAndListen (*shimmer);
+}
