@@ -207,6 +207,13 @@ void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& i
     previousMode = reverbMode;
     previousBlockRendered = true;
 
+    // The algorithmic reverbs that do not play silence their delay memory a
+    // slice per block, so entering one finds it silent.
+    if (reverbMode != kMatrixMode)
+        matrix.clearWhileIdle (kIdleClearSamples);
+    if (reverbMode != kShimmerMode)
+        shimmer.clearWhileIdle (kIdleClearSamples);
+
     if (! effectFirst)
         renderFX (reverbMode, effect, depth, buffer, info);
 

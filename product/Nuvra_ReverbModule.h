@@ -46,6 +46,11 @@ public:
     /** How long the outgoing mode fades at a switch into or out of an
         algorithmic mode: as long as the loader's cut. */
     static constexpr double kModeSwitchFadeSeconds = ConvolutionReverb::kCutFadeSeconds;
+    /** Samples of an idle algorithmic reverb's delay memory silenced per
+        block (128 kB, a few microseconds). Silencing all of "Shimmer" at
+        96 kHz (about 7.7 MB) at once takes longer than a block period of
+        64 samples. */
+    static constexpr size_t kIdleClearSamples = 32768;
 
     Nuvra_ReverbModule();
 

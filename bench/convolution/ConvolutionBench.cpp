@@ -1,10 +1,14 @@
 // Runs the engine side by side with zita-convolver and JUCE's convolution and
 // prints, per case, CPU per second of audio, the longest call and the 99.9th
 // percentile call (wall clock and the calling thread's CPU clock, over the
-// block period), the latency, the set-up time and our spectra memory; then
-// ours against the cheaper of zita and juce-nu per case, their geometric mean
-// and the worst case; and the accuracy against a double-precision reference:
-// everyone's with a 1 s impulse, ours in every case of the run.
+// block period), the calling thread's minor page faults in the timed calls
+// (in all, the calls with any, the most in one call), the latency, the
+// set-up time and our spectra memory; then ours against the cheaper of zita
+// and juce-nu per case, their geometric mean and the worst case, with
+// whether our longest call and 99.9th percentile (thread CPU) hold the goal
+// of at most 0.25 and 0.15 of the period; and the accuracy against a
+// double-precision reference: everyone's with a 1 s impulse, ours in every
+// case of the run.
 //
 // Usage: convolution_bench [--quick] [--head N] [--blocks 64,128,...]
 //        [--ir 1,3,...] [--rates 48000,96000] [--engines ours,zita,...]
@@ -53,6 +57,10 @@ constexpr uint64_t kInputSeed = 0x5eed2;
 constexpr double kDefaultTimedSeconds = 10.0;
 constexpr double kCpuLimitSeconds = 20.0;
 constexpr double kMaxAccuracyError = 1e-5;
+// The goal for our calls on the calling thread's CPU clock, as fractions of
+// the block period: the longest, and the 99.9th percentile.
+constexpr double kGoalWorst = 0.25;
+constexpr double kGoalPercentile = 0.15;
 
 struct EngineFactory
 {
@@ -76,6 +84,11 @@ struct Figures
     double setupSeconds = 0.0;
     int latency = 0;
     long spectraBytes = 0;
+    // Minor page faults of the calling thread in the timed calls: in all,
+    // the calls that took any, the most in one call.
+    long faults = 0;
+    long faultCalls = 0;
+    long mostFaults = 0;
 };
 
 CallLoad Summarise(std::vector<double>& calls, double blockPeriod)
@@ -90,8 +103,8 @@ CallLoad Summarise(std::vector<double>& calls, double blockPeriod)
     return load;
 }
 
-// The median CPU and set-up time over the runs, and the lowest longest call
-// and 99.9th percentile.
+// The median CPU and set-up time over the runs, the lowest longest call and
+// 99.9th percentile, and the most page faults.
 Figures Combine(std::vector<Figures> runs)
 {
     const auto median = [&](auto field) {
@@ -110,6 +123,9 @@ Figures Combine(std::vector<Figures> runs)
         combined.thread.worst = std::min(combined.thread.worst, run.thread.worst);
         combined.wall.percentile999 = std::min(combined.wall.percentile999, run.wall.percentile999);
         combined.thread.percentile999 = std::min(combined.thread.percentile999, run.thread.percentile999);
+        combined.faults = std::max(combined.faults, run.faults);
+        combined.faultCalls = std::max(combined.faultCalls, run.faultCalls);
+        combined.mostFaults = std::max(combined.mostFaults, run.mostFaults);
     }
     return combined;
 }
@@ -249,12 +265,17 @@ Figures Measure(const EngineFactory& factory, const BenchSignal& impulse, const 
     long done = 0;
     for (; done < timedBlocks && cpuUsed < kCpuLimitSeconds; ++done)
     {
+        const long faultsBefore = halcyra::bench::threadMinorFaults();
         const double threadStart = halcyra::bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         const Clock::time_point callStart = Clock::now();
         feeder.Run(*engine, blockIndex++);
         const double wall = std::chrono::duration<double>(Clock::now() - callStart).count();
         threadCalls.push_back(halcyra::bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+        const long faults = halcyra::bench::threadMinorFaults() - faultsBefore;
         wallCalls.push_back(wall);
+        figures.faults += faults;
+        figures.faultCalls += faults > 0 ? 1 : 0;
+        figures.mostFaults = std::max(figures.mostFaults, faults);
         if (done % 16 == 15)
             cpuUsed = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     }
@@ -469,6 +490,10 @@ int main(int argc, char** argv)
     std::string worstRatioCase = "none";
     CallLoad worstWall;
     CallLoad worstThread;
+    int goalCases = 0;
+    int goalHolds = 0;
+    std::string goalMisses;
+    long oursFaults = 0;
     for (int rate : rates)
     {
         const BenchSignal input = WhiteNoise(rate);
@@ -491,10 +516,11 @@ int main(int argc, char** argv)
                     figures.push_back(Combine(runs[engine]));
                     const Figures& f = figures.back();
                     std::printf("case %s engine=%s cpu_per_s=%.4f worst_wall=%.3f worst_thread=%.3f "
-                                "p999_wall=%.3f p999_thread=%.3f latency=%d setup_s=%.3f audio_s=%.2f",
+                                "p999_wall=%.3f p999_thread=%.3f faults=%ld fault_calls=%ld most_faults=%ld "
+                                "latency=%d setup_s=%.3f audio_s=%.2f",
                                 label, factories[engine].name, f.cpuPerSecond, f.wall.worst, f.thread.worst,
-                                f.wall.percentile999, f.thread.percentile999, f.latency, f.setupSeconds,
-                                f.audioSeconds);
+                                f.wall.percentile999, f.thread.percentile999, f.faults, f.faultCalls, f.mostFaults,
+                                f.latency, f.setupSeconds, f.audioSeconds);
                     if (f.spectraBytes > 0)
                         std::printf(" spectra_mb=%.2f", static_cast<double>(f.spectraBytes) / (1024.0 * 1024.0));
                     std::printf("\n");
@@ -518,6 +544,12 @@ int main(int argc, char** argv)
                     ++zitaCount;
                 }
                 const Figures& ours = figures[0];
+                const bool holds = ours.thread.worst <= kGoalWorst && ours.thread.percentile999 <= kGoalPercentile;
+                ++goalCases;
+                goalHolds += holds ? 1 : 0;
+                if (!holds)
+                    goalMisses += std::string(goalMisses.empty() ? "" : ", ") + label;
+                oursFaults += ours.faults;
                 worstWall.worst = std::max(worstWall.worst, ours.wall.worst);
                 worstWall.percentile999 = std::max(worstWall.percentile999, ours.wall.percentile999);
                 worstThread.worst = std::max(worstThread.worst, ours.thread.worst);
@@ -543,12 +575,13 @@ int main(int argc, char** argv)
                 if (bestName != nullptr)
                 {
                     const double ratio = ours.cpuPerSecond / best;
-                    char line[200];
+                    char line[256];
                     std::snprintf(line, sizeof(line),
                                   "ratio ours/best %s: %.3f (best %s) worst_thread=%.3f worst_wall=%.3f "
-                                  "p999_thread=%.3f p999_wall=%.3f",
+                                  "p999_thread=%.3f p999_wall=%.3f goal=%s faults=%ld",
                                   label, ratio, bestName, ours.thread.worst, ours.wall.worst,
-                                  ours.thread.percentile999, ours.wall.percentile999);
+                                  ours.thread.percentile999, ours.wall.percentile999, holds ? "yes" : "no",
+                                  ours.faults);
                     ratioLines.push_back(line);
                     logSum += std::log(ratio);
                     ++ratioCount;
@@ -574,6 +607,11 @@ int main(int argc, char** argv)
                         std::exp(zitaLogSums[engine] / zitaCount), zitaCount);
     std::printf("ours worst block over all cases: thread %.3f (p99.9 %.3f), wall %.3f (p99.9 %.3f)\n",
                 worstThread.worst, worstThread.percentile999, worstWall.worst, worstWall.percentile999);
+    std::printf("ours goal (thread cpu: worst <= %.2f, p99.9 <= %.2f of the period) holds in %d of %d cases: %s%s%s\n",
+                kGoalWorst, kGoalPercentile, goalHolds, goalCases, goalHolds == goalCases ? "yes" : "no",
+                goalMisses.empty() ? "" : "; misses ", goalMisses.c_str());
+    std::printf("ours minor page faults in the timed calls (most of the runs per case), all cases: %ld\n",
+                oursFaults);
     std::printf("load average at end: %s\n", LoadAverage().c_str());
     return accurate ? 0 : 1;
 }

@@ -2,7 +2,12 @@
 //  - load: CPU seconds per second of audio on the audio thread and for the
 //    whole process (the loader thread included), and the worst block's wall
 //    time and audio-thread CPU time, and the 99.9th percentile block's
-//    audio-thread CPU time, as fractions of the block period;
+//    audio-thread CPU time, as fractions of the block period; the first
+//    block's audio-thread CPU time (it adopts the new impulse); the worst
+//    block's place (0: that first block) and the audio thread's minor page
+//    faults and context switches in it; the audio thread's minor page faults
+//    over all blocks (in all, and the blocks with any); and the blocks whose
+//    audio-thread CPU time passed half the period;
 //  - mode change: for each convolution mode, the time from the change (made
 //    as host automation, between two real-time paced blocks) to the first
 //    output sample that carries the new impulse: the end of the loader's
@@ -39,6 +44,8 @@ constexpr int kPassTimeoutSeconds = 60;
 
 using halcyra::bench::cpuModel;
 using halcyra::bench::cpuSeconds;
+using halcyra::bench::threadContextSwitches;
+using halcyra::bench::threadMinorFaults;
 using halcyra::NuvraParameter;
 
 /** A processor of the product, prepared for stereo, with its reverb module
@@ -98,7 +105,17 @@ struct Load
     double worstBlock = 0.0;        // wall clock
     double worstBlockThread = 0.0;  // the audio thread's CPU clock
     double percentileBlockThread = 0.0;  // 99.9th percentile, the audio thread's CPU clock
+    double firstBlockThread = 0.0;       // the first block, the audio thread's CPU clock
+    int64_t worstBlockIndex = 0;         // the worst block by the audio thread's CPU clock
+    long worstBlockFaults = 0;           // the audio thread's minor page faults in it
+    long worstBlockSwitches = 0;         // and its context switches
+    long faults = 0;                     // in all blocks
+    long faultBlocks = 0;                // blocks with any
+    long longBlocks = 0;                 // blocks above half the period, the audio thread's CPU clock
 };
+
+// Audio-thread CPU time beyond this share of the period makes a long block.
+constexpr double kLongBlock = 0.5;
 
 Load measureLoad (Instance& instance, int blockSize, double seconds)
 {
@@ -116,13 +133,28 @@ Load measureLoad (Instance& instance, int blockSize, double seconds)
     for (int64_t b = 0; b < blocks; ++b)
     {
         fillNoise (buffer, random); // outside the timed call
+        const long faultsBefore = threadMinorFaults();
+        const long switchesBefore = threadContextSwitches();
         const double threadBefore = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
         instance.processor.processBlock (buffer, midi);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-        load.worstBlock = std::max (load.worstBlock, wall.count() / period);
         threadTimes.push_back ((cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadBefore) / period);
-        load.worstBlockThread = std::max (load.worstBlockThread, threadTimes.back());
+        const long faults = threadMinorFaults() - faultsBefore;
+        const long switches = threadContextSwitches() - switchesBefore;
+        load.worstBlock = std::max (load.worstBlock, wall.count() / period);
+        load.faults += faults;
+        load.faultBlocks += faults > 0 ? 1 : 0;
+        load.longBlocks += threadTimes.back() > kLongBlock ? 1 : 0;
+        if (b == 0)
+            load.firstBlockThread = threadTimes.back();
+        if (threadTimes.back() > load.worstBlockThread)
+        {
+            load.worstBlockThread = threadTimes.back();
+            load.worstBlockIndex = b;
+            load.worstBlockFaults = faults;
+            load.worstBlockSwitches = switches;
+        }
     }
     const double audioSeconds = static_cast<double> (blocks) * period;
 
@@ -206,8 +238,10 @@ int main (int argc, char** argv)
     std::printf ("CPU: %s\nBuild: %s\nStereo white noise, %.1f s per mode, block size and rate\n\n",
                  cpuModel().c_str(), HALCYRA_BUILD_TYPE, seconds);
     std::printf ("| mode | rate | block | audio thread cpu/s | process cpu/s | worst block / period "
-                 "(thread cpu) | 99.9th percentile (thread cpu) | mode change (ms) |\n");
-    std::printf ("|---|---|---|---|---|---|---|---|\n");
+                 "(thread cpu) | 99.9th percentile (thread cpu) | first block (thread cpu) | worst block: place, "
+                 "faults, switches | audio thread faults (blocks) | blocks > %.1f (thread cpu) | mode change (ms) |\n",
+                 kLongBlock);
+    std::printf ("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 
     for (int rate : rates)
     {
@@ -226,10 +260,13 @@ int main (int argc, char** argv)
                 const auto changeText = mode < 2 ? std::string ("-")
                                         : change < 0.0 ? std::string ("no pass")
                                                        : std::to_string (static_cast<int> (change * 1000.0 + 0.5));
-                std::printf ("| %s | %d | %d | %.4f | %.4f | %.3f (%.3f) | %.3f | %s |\n",
+                std::printf ("| %s | %d | %d | %.4f | %.4f | %.3f (%.3f) | %.3f | %.3f | %lld, %ld, %ld | %ld (%ld) "
+                             "| %ld | %s |\n",
                              halcyra::kNuvraImpulses[mode].toRawUTF8(), rate, blockSize, load.audioThreadCpu,
                              load.processCpu, load.worstBlock, load.worstBlockThread, load.percentileBlockThread,
-                             changeText.c_str());
+                             load.firstBlockThread, static_cast<long long> (load.worstBlockIndex),
+                             load.worstBlockFaults, load.worstBlockSwitches, load.faults, load.faultBlocks,
+                             load.longBlocks, changeText.c_str());
                 std::fflush (stdout);
             }
         }

@@ -316,10 +316,12 @@ void CConvolver::FreeIRBlockBuffers()
     convFree(m_piPhases);
     convFree(m_piFrameSlots);
     convFree(m_piTopShares);
+    convFree(m_piHoldOffsets);
     m_piPartSizes = nullptr;
     m_piPhases = nullptr;
     m_piFrameSlots = nullptr;
     m_piTopShares = nullptr;
+    m_piHoldOffsets = nullptr;
     m_iNumLevels = 1;
     m_iNumPartitions = 0;
     m_iSpectraLength = 0;

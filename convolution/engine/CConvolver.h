@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CImpulseSet.h"
+#include "engine/CPartitionPlanner.h"
 #include "engine/CPreparationWorkers.h"
 #include "engine/CProcessGate.h"
 #include "engine/CRingBuffer.h"
@@ -207,9 +208,13 @@ private:
     void convFreeFFTHelpTables();
     // Samples covered by all partitions of the layout.
     long GetPartitionCoverage() const;
-    // Floats of each top accumulator: the top transform size, and half of it
-    // more for the odd half spectrum when the top level is split.
+    // Floats of each top accumulator: the top transform size, and after it
+    // the hold of every level that runs its transforms in pieces (the half
+    // spectra its inverse pieces wait with, from m_piHoldOffsets on).
     std::size_t GetTopAccumLength() const;
+    // The same, and where each level's hold starts into holdOffsets (one per
+    // level) when it is not null.
+    std::size_t LayOutTopAccum(int* holdOffsets) const;
     // Partitions that cover `length` samples, at least 1 and at most the layout.
     int convCountPartitions(int length) const;
     // Transforms the first `count` partitions of `signal` and scales each
@@ -352,11 +357,17 @@ private:
     // block counter modulo the level's period at which the task runs, -1
     // for a task the level does not run (CPartitionPlanner).
     int* m_piPhases = nullptr;
-    // The top level's transforms in halves, when the planner splits them.
-    CSplitTransform* m_pSplitTransform = nullptr;
+    // Per level, its transforms in pieces when the planner splits them
+    // (else null), and where in each top accumulator its hold starts.
+    CSplitTransform** m_ppSplitTransforms = nullptr;
+    int* m_piHoldOffsets = nullptr;
+    // The largest transform a piece may have at the block size and
+    // processing rate of the layout (CPartitionPlanner::ChooseMaxPieceSize).
+    int m_iMaxPieceSize = CPartitionPlanner::kNoPieceLimit;
     // Per channel, where each block of the top period starts multiplying
     // the older top partitions, at [channel · (top period + 1) + position
-    // after the channel's top inverse transform] (CPartitionPlanner).
+    // after the block that takes the channel's top products]
+    // (CPartitionPlanner).
     int* m_piTopShares = nullptr;
     // Per level and channel, the input-spectrum slot (within the level) of
     // the chunk whose inverse transform is next: the level's slots form a

@@ -57,14 +57,15 @@ int CConvolver::AllocIRBlockBuffers(int count, int blockSize)
     m_piFrameSlots = convAllocArray<int>(scheduleLength);
     const std::size_t topPeriod = std::size_t{1} << (levels - 1);
     m_piTopShares = convAllocArray<int>((topPeriod + 1) * static_cast<std::size_t>(m_iNumChannels));
-    if (m_piPhases == nullptr || m_piFrameSlots == nullptr || m_piTopShares == nullptr)
+    m_piHoldOffsets = convAllocArray<int>(static_cast<std::size_t>(levels));
+    if (m_piPhases == nullptr || m_piFrameSlots == nullptr || m_piTopShares == nullptr || m_piHoldOffsets == nullptr)
         return kQuorinOutOfMemory;
     m_iNumPartitions = count;
     m_iSpectraLength = static_cast<int>(sum);
     m_iNumLevels = levels;
 
     const std::size_t spectraLength = static_cast<std::size_t>(sum);
-    const std::size_t topSize = GetTopAccumLength();
+    const std::size_t topSize = LayOutTopAccum(m_piHoldOffsets);
     for (int channel = 0; channel < m_iNumChannels; ++channel)
     {
         m_ppfIRSpectra[channel] = vecfMalloc(spectraLength);
@@ -93,27 +94,40 @@ int CConvolver::AllocIRBlockBuffers(int count, int blockSize)
 int CConvolver::convBuildFFTHelpTables()
 {
     m_ppFFT = convAllocArray<CvecfFFT_If*>(static_cast<std::size_t>(m_iNumLevels));
-    if (m_ppFFT == nullptr)
+    m_ppSplitTransforms = convAllocArray<CSplitTransform*>(static_cast<std::size_t>(m_iNumLevels));
+    if (m_ppFFT == nullptr || m_ppSplitTransforms == nullptr)
         return kQuorinOutOfMemory;
-    // A split top level runs its halves on the transforms of the level below
-    // and has none of its own (so the largest size is never planned).
-    const int topLevel = m_iNumLevels - 1;
-    const bool split = CPartitionPlanner::IsSplitLevel(topLevel, m_iNumLevels, m_piPartSizes[2 * topLevel]);
-    const int numTransforms = split ? m_iNumLevels - 1 : m_iNumLevels;
-    for (int level = 0; level < numTransforms; ++level)
+    // A level in pieces runs them on the transform of the level whose size
+    // a piece has, and needs none of its own (so the largest size is never
+    // planned for a split top level).
+    const auto piecesOf = [&](int level) {
+        return level < m_iNumLevels
+                   ? CPartitionPlanner::GetLevelPieces(level, m_iNumLevels, m_piPartSizes[2 * level], m_iMaxPieceSize)
+                   : 0;
+    };
+    for (int level = 0; level < m_iNumLevels; ++level)
     {
-        const int result = vecfFFTCreateInstance(m_ppFFT[level], m_piPartSizes[2 * level], 1, kvecfNoWindow);
-        if (result != kQuorinNoError)
+        const bool needed = piecesOf(level) == 1 || piecesOf(level + 1) == 2 || piecesOf(level + 2) == 4;
+        if (needed && vecfFFTCreateInstance(m_ppFFT[level], m_piPartSizes[2 * level], 1, kvecfNoWindow) != kQuorinNoError)
             return kQuorinOutOfMemory;
     }
-    if (split && CSplitTransform::CreateInstance(m_pSplitTransform, m_ppFFT[m_iNumLevels - 2]) != kQuorinNoError)
-        return kQuorinOutOfMemory;
+    for (int level = 0; level < m_iNumLevels; ++level)
+    {
+        const int pieces = piecesOf(level);
+        if (pieces > 1 && CSplitTransform::CreateInstance(m_ppSplitTransforms[level],
+                                                          m_ppFFT[level - (pieces == 2 ? 1 : 2)], pieces) != kQuorinNoError)
+            return kQuorinOutOfMemory;
+    }
     return kQuorinNoError;
 }
 
 void CConvolver::convFreeFFTHelpTables()
 {
-    CSplitTransform::DestroyInstance(m_pSplitTransform);
+    if (m_ppSplitTransforms != nullptr)
+        for (int level = 0; level < m_iNumLevels; ++level)
+            CSplitTransform::DestroyInstance(m_ppSplitTransforms[level]);
+    convFree(m_ppSplitTransforms);
+    m_ppSplitTransforms = nullptr;
     if (m_ppFFT == nullptr)
         return;
     for (int level = 0; level < m_iNumLevels; ++level)
@@ -129,9 +143,27 @@ long CConvolver::GetPartitionCoverage() const
 
 std::size_t CConvolver::GetTopAccumLength() const
 {
-    const std::size_t topSize = static_cast<std::size_t>(m_piPartSizes[m_iNumPartitions - 1]);
-    const bool split = CPartitionPlanner::IsSplitLevel(m_iNumLevels - 1, m_iNumLevels, static_cast<int>(topSize));
-    return split ? topSize + topSize / 2 : topSize;
+    return LayOutTopAccum(nullptr);
+}
+
+std::size_t CConvolver::LayOutTopAccum(int* holdOffsets) const
+{
+    const int topLevel = m_iNumLevels - 1;
+    std::size_t length = static_cast<std::size_t>(m_piPartSizes[2 * topLevel]);
+    // The top level's hold first, then those of the levels below.
+    for (int level = topLevel; level >= 0; --level)
+    {
+        const int size = m_piPartSizes[2 * level];
+        const int pieces = CPartitionPlanner::GetLevelPieces(level, m_iNumLevels, size, m_iMaxPieceSize);
+        if (holdOffsets != nullptr)
+            holdOffsets[level] = static_cast<int>(length);
+        // A spread level holds both half spectra, another its later pieces'.
+        if (CPartitionPlanner::IsSpreadLevel(level, m_iNumLevels, size, m_iMaxPieceSize))
+            length += static_cast<std::size_t>(size);
+        else if (pieces > 1)
+            length += static_cast<std::size_t>(size - size / pieces);
+    }
+    return length;
 }
 
 int CConvolver::convCountPartitions(int length) const
@@ -155,16 +187,18 @@ void CConvolver::convPaddedFFT(float** parts, const float* signal, int signalLen
         if (available > 0)
             std::memcpy(scratch, signal + position, static_cast<std::size_t>(available) * sizeof(float));
         vecfSetZero(scratch + available, static_cast<std::size_t>(size - available));
-        CvecfFFT_If* fft = m_ppFFT[std::min(i / 2, m_iNumLevels - 1)];
-        if (fft != nullptr)
+        const int level = std::min(i / 2, m_iNumLevels - 1);
+        CSplitTransform* split = m_ppSplitTransforms[level];
+        if (split == nullptr)
         {
-            fft->vecfFFT(parts[i], scratch);
+            m_ppFFT[level]->vecfFFT(parts[i], scratch);
         }
         else
         {
-            // The split top level; its halves take scratch after the padded partition.
-            m_pSplitTransform->ForwardEven(parts[i], scratch, scratch + size);
-            m_pSplitTransform->ForwardOdd(parts[i], scratch, scratch + size);
+            // A level in pieces, as Process runs it; the pieces take scratch
+            // after the padded partition.
+            for (int piece = 0; piece < split->GetNumPieces(); ++piece)
+                split->ForwardPiece(parts[i], scratch, piece, scratch + size);
         }
         vecfRealMulC_I(parts[i], 1.0f / static_cast<float>(size), size);
         position += length;
@@ -187,11 +221,12 @@ int CConvolver::ApplyBlockSize(int blockSize, int coveredLength)
     const int blockLength = RoundUpToPowerOfTwo(std::max(1, std::min(blockSize, kMaxBlockSize)));
     const int layoutLength = std::max(1, m_iIRLength);
     const int maxPartLength = CPartitionPlanner::ChooseMaxPartLength(blockLength, layoutLength, m_fProcRateRequested);
+    const int maxPieceSize = CPartitionPlanner::ChooseMaxPieceSize(blockLength, m_fProcRateRequested);
     const int count = CountLayoutPartitions(layoutLength, coveredLength, blockLength, maxPartLength);
     // The layout is there already: the reset restarts its history, and the
     // spectra are rewritten.
     if (blockLength == m_iBlockSize && m_iNumPartitions == count && layoutLength == m_iLayoutLength &&
-        maxPartLength == m_iMaxPartLength)
+        maxPartLength == m_iMaxPartLength && maxPieceSize == m_iMaxPieceSize)
         return Reset();
     // A new layout: the old one goes first, so the reset clears no history
     // that is about to be freed (the new buffers start cleared).
@@ -199,6 +234,7 @@ int CConvolver::ApplyBlockSize(int blockSize, int coveredLength)
     Reset();
     FreeBlockSizeBuffers();
     m_iMaxPartLength = maxPartLength;
+    m_iMaxPieceSize = maxPieceSize;
     m_iBlockSize = blockLength;
     if (AllocBlockSizeBuffers(blockLength) != kQuorinNoError || AllocIRBlockBuffers(count, blockLength) != kQuorinNoError)
     {
@@ -228,9 +264,10 @@ int CConvolver::PublishProcessedImpulse(const float* const* impulse, int length)
         std::memcpy(m_ppfIRSpectra[channel], m_ppfIRSpectra[0], static_cast<std::size_t>(m_iSpectraLength) * sizeof(float));
     m_iProcessedLength = processedLength;
     m_iNumPendingPartitions = numPartitions;
-    CPartitionPlanner::PlanPhases(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piPhases);
+    CPartitionPlanner::PlanPhases(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piPhases,
+                                  m_iMaxPieceSize);
     CPartitionPlanner::PlanTopShares(m_piPartSizes, m_iNumLevels, numPartitions, m_iNumChannels, m_piPhases,
-                                     m_piTopShares);
+                                     m_piTopShares, m_iMaxPieceSize);
 
     ComputeTargetGain(impulse, processedLength);
 

@@ -172,8 +172,8 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
     float** parts = m_pppfIRParts[channel];
     float* topAccum = m_ppfTopAccum[channel];
     float* chunk = m_pfWork0;
-    // Above the longest chunk: the samples a split transform takes.
-    float* halfChunk = m_pfWork0 + kMaxBlockSize;
+    // Above the longest chunk: the samples a piece of a split transform takes.
+    float* pieceChunk = m_pfWork0 + kMaxBlockSize;
     float* inverse = m_pfWork0 + kWorkSplit;
     float* work = m_pfWork1;
 
@@ -189,13 +189,17 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
         const int size = m_piPartSizes[2 * level];
         const int half = size / 2;
         float* slot = slots[2 * level + m_piFrameSlots[index]];
-        const bool split = level == topLevel && m_pSplitTransform != nullptr;
-        if (residue == phases[Planner::kForward])
+        CSplitTransform* split = m_ppSplitTransforms[level];
+        const int pieces = split != nullptr ? split->GetNumPieces() : 1;
+        const bool spread = phases[Planner::kCombine] >= 0;
+        for (int piece = 0; piece < pieces; ++piece)
         {
+            if (residue != phases[Planner::ForwardTask(piece)])
+                continue;
             ReadChunk(channel, chunk, half, residue, preDelay);
-            if (split)
+            if (split != nullptr)
             {
-                m_pSplitTransform->ForwardEven(slot, chunk, halfChunk);
+                split->ForwardPiece(slot, chunk, piece, pieceChunk, !spread);
             }
             else
             {
@@ -203,14 +207,12 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
                 m_ppFFT[level]->vecfFFT(slot, chunk);
             }
         }
-        if (residue == phases[Planner::kForwardOdd])
-        {
-            ReadChunk(channel, chunk, half, residue, preDelay);
-            m_pSplitTransform->ForwardOdd(slot, chunk, halfChunk);
-        }
+        if (spread && residue == phases[Planner::kCombine])
+            split->CombineWhole(slot);
         // The top level's newest product joins its accumulator while the
         // new spectrum is still in the cache.
-        if (level == topLevel && residue == phases[split ? Planner::kForwardOdd : Planner::kForward])
+        const int newestTask = spread ? Planner::kCombine : Planner::ForwardTask(pieces - 1);
+        if (level == topLevel && residue == phases[newestTask])
             vecfCompMac_I(topAccum, slot, parts[2 * level], half);
     }
 
@@ -223,7 +225,8 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
     {
         const int topIndex = topLevel * numChannels + channel;
         const int period = 1 << topLevel;
-        const int inversePhase = m_piPhases[topIndex * Planner::kNumTasks + Planner::kInverse];
+        const int* topPhases = m_piPhases + topIndex * Planner::kNumTasks;
+        const int inversePhase = topPhases[Planner::GetProductsTask(topPhases)];
         const int position = (blockCounter - 1 - inversePhase) & (period - 1);
         const int* shares = m_piTopShares + channel * (period + 1);
         const int first = shares[position];
@@ -258,27 +261,20 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
         const int size = m_piPartSizes[2 * level];
         const int half = size / 2;
         const int offset = (period - 1 - residue) * blockLength;
-        if (residue == phases[Planner::kInverse])
+        CSplitTransform* split = m_ppSplitTransforms[level];
+        float* hold = topAccum + m_piHoldOffsets[level];
+        const int productsTask = Planner::GetProductsTask(phases);
+        if (residue == phases[productsTask])
         {
             const int first = 2 * level;
             const int slot = m_piFrameSlots[index];
+            // The products of the level's partitions: the top level's are
+            // complete in its accumulator, which starts over for the next
+            // chunk; the others' are made here.
+            const float* products = topAccum;
             if (level == topLevel)
             {
                 m_piFrameSlots[index] = slot + 1 < m_iNumPartitions - first ? slot + 1 : 0;
-                if (m_pSplitTransform != nullptr)
-                {
-                    // The odd half waits in the accumulator's tail for its block.
-                    m_pSplitTransform->SplitSpectrum(topAccum, work, topAccum + size);
-                    vecfSetZero(topAccum, static_cast<std::size_t>(size));
-                    m_pSplitTransform->InverseHalf(inverse, work);
-                    AddToOutput(channel, offset, inverse, half, 2);
-                }
-                else
-                {
-                    m_ppFFT[level]->vecfIFFT(inverse, topAccum);
-                    vecfSetZero(topAccum, static_cast<std::size_t>(size));
-                    AddToOutput(channel, offset, inverse, size, 1);
-                }
             }
             else
             {
@@ -287,14 +283,45 @@ void CConvolver::convProcessCore(int channel, int blockCounter, int preDelay)
                 if (partitions > 1)
                     vecfCompMac_I(work, slots[first + (slot ^ 1)], parts[first + 1], half);
                 m_piFrameSlots[index] = slot ^ 1;
-                m_ppFFT[level]->vecfIFFT(inverse, work);
+                products = work;
+            }
+            if (productsTask == Planner::kSplit)
+            {
+                // A spread level: its pieces come from the hold in blocks of their own.
+                split->SplitWhole(products, hold);
+                if (level == topLevel)
+                    vecfSetZero(topAccum, static_cast<std::size_t>(size));
+            }
+            else if (split != nullptr)
+            {
+                // The other pieces wait in the level's hold for their blocks.
+                // The top level's first half goes to the scratch, the others'
+                // below the inverse's output.
+                float* evenScratch = level == topLevel ? work : m_pfWork0;
+                split->InverseFirst(inverse, products, evenScratch, hold);
+                if (level == topLevel)
+                    vecfSetZero(topAccum, static_cast<std::size_t>(size));
+                AddToOutput(channel, offset, inverse, split->GetPieceSize(), split->GetNumPieces());
+            }
+            else
+            {
+                m_ppFFT[level]->vecfIFFT(inverse, products);
+                if (level == topLevel)
+                    vecfSetZero(topAccum, static_cast<std::size_t>(size));
                 AddToOutput(channel, offset, inverse, size, 1);
             }
         }
-        if (residue == phases[Planner::kInverseOdd])
+        const bool spread = productsTask == Planner::kSplit;
+        for (int piece = spread ? 0 : 1; split != nullptr && piece < split->GetNumPieces(); ++piece)
         {
-            m_pSplitTransform->InverseHalf(inverse, topAccum + size);
-            AddToOutput(channel, offset + 1, inverse, half, 2);
+            if (residue != phases[Planner::InverseTask(piece)])
+                continue;
+            if (spread)
+                split->InverseLeaf(inverse, piece, hold);
+            else
+                split->InversePiece(inverse, piece, hold);
+            AddToOutput(channel, offset + split->GetPieceOffset(piece), inverse, split->GetPieceSize(),
+                        split->GetNumPieces());
         }
     }
     ++m_lCoreRuns;

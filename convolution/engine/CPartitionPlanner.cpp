@@ -14,6 +14,10 @@ constexpr double kTransformNsPerPoint = 0.11;
 constexpr double kCallNs = 60.0;
 constexpr double kMacNsPerBin = 0.35;
 constexpr double kVectorNsPerFloat = 0.05;
+// A combination or a split of split transforms' spectra (SSE, two bins at
+// a time) takes about 0.4 ns per float, measured where the transforms take
+// about 1.4 times their modelled time: 0.3 in the model's terms.
+constexpr double kSplitPassNsPerFloat = 0.3;
 
 int Log2(int n)
 {
@@ -141,9 +145,39 @@ int CPartitionPlanner::GetLevelPartitions(int level, int numLevels, int numParti
     return level < numLevels - 1 ? std::min(beyond, 2) : beyond;
 }
 
-bool CPartitionPlanner::IsSplitLevel(int level, int numLevels, int transformSize)
+int CPartitionPlanner::ChooseMaxPieceSize(int blockSize, float sampleRate)
 {
-    return level == numLevels - 1 && level >= kMinSplitLevel && transformSize >= kMinSplitSize;
+    const double periodNs = 1e9 * static_cast<double>(blockSize) / std::max(1.0, static_cast<double>(sampleRate));
+    int size = 2 * kMaxPartLength;
+    while (size > 4 && TransformCost(size) > kMaxPieceShare * periodNs)
+        size /= 2;
+    return size;
+}
+
+int CPartitionPlanner::GetLevelPieces(int level, int numLevels, int transformSize, int maxPieceSize)
+{
+    if (level < kMinSplitLevel)
+        return 1;
+    int pieces = level == numLevels - 1 && transformSize >= kMinSplitSize ? 2 : 1;
+    while (pieces < kMaxPieces && transformSize / pieces > maxPieceSize)
+        pieces *= 2;
+    return pieces;
+}
+
+bool CPartitionPlanner::IsSpreadLevel(int level, int numLevels, int transformSize, int maxPieceSize)
+{
+    const int pieces = GetLevelPieces(level, numLevels, transformSize, maxPieceSize);
+    return pieces > GetLevelPieces(level, numLevels, transformSize) && (1 << level) >= 2 * pieces + 2;
+}
+
+int CPartitionPlanner::GetProductsTask(const int* levelPhases)
+{
+    return levelPhases[kSplit] >= 0 ? kSplit : kInverse;
+}
+
+bool CPartitionPlanner::IsSplitLevel(int level, int numLevels, int transformSize, int maxPieceSize)
+{
+    return GetLevelPieces(level, numLevels, transformSize, maxPieceSize) > 1;
 }
 
 double CPartitionPlanner::ForwardCost(int transformSize)
@@ -181,26 +215,78 @@ double CPartitionPlanner::LargestTaskCost(int blockSize, int maxPartLength)
 
 void CPartitionPlanner::GetTaskCosts(int transformSize, bool split, int macs, double* costs)
 {
-    if (!split)
+    GetPieceTaskCosts(transformSize, split ? 2 : 1, macs, costs);
+}
+
+void CPartitionPlanner::GetPieceTaskCosts(int transformSize, int pieces, int macs, double* costs)
+{
+    std::fill(costs, costs + kNumTasks, 0.0);
+    if (pieces <= 1)
     {
         costs[kForward] = ForwardCost(transformSize);
-        costs[kForwardOdd] = 0.0;
         costs[kInverse] = InverseCost(transformSize, macs);
-        costs[kInverseOdd] = 0.0;
         return;
     }
-    // Each half: a transform of half the size on a quarter of the points;
-    // the odd forward half adds the combination, the even inverse half its
-    // `macs` products and the split of the spectrum.
     const int half = transformSize / 2;
-    costs[kForward] = TransformCost(half) + kVectorNsPerFloat * 2.0 * transformSize;
-    costs[kForwardOdd] = TransformCost(half) + kVectorNsPerFloat * 4.0 * transformSize;
-    costs[kInverse] = macs * MacCost(half) + TransformCost(half) + kVectorNsPerFloat * 5.0 * transformSize;
-    costs[kInverseOdd] = TransformCost(half) + kVectorNsPerFloat * 1.5 * transformSize;
+    if (pieces == 2)
+    {
+        // Each half: a transform of half the size on a quarter of the
+        // points; the odd forward half adds the combination, the even
+        // inverse half its `macs` products and the split of the spectrum.
+        costs[kForward] = TransformCost(half) + kVectorNsPerFloat * 2.0 * transformSize;
+        costs[kForwardOdd] = TransformCost(half) + kVectorNsPerFloat * 4.0 * transformSize;
+        costs[kInverse] = macs * MacCost(half) + TransformCost(half) + kVectorNsPerFloat * 5.0 * transformSize;
+        costs[kInverseOdd] = TransformCost(half) + kVectorNsPerFloat * 1.5 * transformSize;
+        return;
+    }
+    // Each piece as a half, and besides: a forward piece the combinations
+    // it completes, the first inverse piece the splits down to its own
+    // spectrum and the hold of the rest of that half, a later one the
+    // splits it completes.
+    const int pieceSize = transformSize / pieces;
+    for (int p = 0; p < pieces; ++p)
+    {
+        double combined = 0.0;
+        for (int size = 2 * pieceSize; size <= transformSize && (p + 1) % (size / pieceSize) == 0; size *= 2)
+            combined += size;
+        costs[ForwardTask(p)] = TransformCost(pieceSize) + kVectorNsPerFloat * (2.0 * transformSize + 2.0 * combined);
+        double split = 0.0;
+        for (int size = 2 * pieceSize; size < transformSize && p % (size / pieceSize) == 0; size *= 2)
+            split += size;
+        const double hold = p == 0 ? half - pieceSize : 0.0;
+        const double first = p == 0 ? macs * MacCost(half) + kVectorNsPerFloat * 5.0 * transformSize : 0.0;
+        costs[InverseTask(p)] =
+            first + TransformCost(pieceSize) + kVectorNsPerFloat * (3.0 * pieceSize + 2.0 * split + hold);
+    }
+}
+
+void CPartitionPlanner::GetSpreadTaskCosts(int transformSize, int pieces, int macs, double* costs)
+{
+    // As the pieces, but the last combination and the first split each in
+    // a task of their own; the split writes the two half spectra into the
+    // hold and starts the products over.
+    std::fill(costs, costs + kNumTasks, 0.0);
+    const int pieceSize = transformSize / pieces;
+    for (int p = 0; p < pieces; ++p)
+    {
+        double combined = 0.0;
+        for (int size = 2 * pieceSize; size < transformSize && (p + 1) % (size / pieceSize) == 0; size *= 2)
+            combined += size;
+        costs[ForwardTask(p)] = TransformCost(pieceSize) + kVectorNsPerFloat * 2.0 * transformSize +
+                                kSplitPassNsPerFloat * combined;
+        double split = 0.0;
+        for (int size = 2 * pieceSize; size < transformSize && p % (size / pieceSize) == 0; size *= 2)
+            split += size;
+        costs[InverseTask(p)] =
+            TransformCost(pieceSize) + kVectorNsPerFloat * 3.0 * pieceSize + kSplitPassNsPerFloat * split;
+    }
+    costs[kCombine] = kSplitPassNsPerFloat * transformSize;
+    costs[kSplit] = macs * MacCost(transformSize / 2) + kSplitPassNsPerFloat * transformSize +
+                    kVectorNsPerFloat * transformSize;
 }
 
 void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numPartitions, int numChannels,
-                                   int* phases)
+                                   int* phases, int maxPieceSize)
 {
     // Load of each block of the longest period, by block counter modulo the
     // period. Loads that every block carries alike (the top level's share of
@@ -235,24 +321,30 @@ void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numP
     // loaded classes of its window. The levels from kMinSplitLevel on have
     // room for one task per block in all (4 per period of 8, 4 per period of
     // 16, ..., the split top 8 per its period), so their large transforms
-    // land in blocks that no other large task uses.
+    // land in blocks that no other large task uses. The pieces of a short
+    // period's splits need more room than that: the ones left over share
+    // the blocks the model finds least loaded.
     for (int level = 0; level < numLevels; ++level)
     {
         const int partitions = GetLevelPartitions(level, numLevels, numPartitions);
         const int period = 1 << level;
-        const bool split = IsSplitLevel(level, numLevels, partSizes[2 * level]);
+        const int pieces = GetLevelPieces(level, numLevels, partSizes[2 * level], maxPieceSize);
         const int large = level >= kMinSplitLevel ? 1 : 0;
         double costs[kNumTasks] = {};
-        GetLevelTaskCosts(partSizes, level, numLevels, numPartitions, costs);
-        int chain[kNumTasks] = {kForward, kInverse};
-        int chainLength = 2;
-        if (split)
+        GetLevelTaskCosts(partSizes, level, numLevels, numPartitions, costs, maxPieceSize);
+        // The forward pieces, a spread level's combination and split, then
+        // the inverse pieces.
+        int chain[kNumTasks] = {};
+        int chainLength = 0;
+        for (int piece = 0; piece < pieces; ++piece)
+            chain[chainLength++] = ForwardTask(piece);
+        if (IsSpreadLevel(level, numLevels, partSizes[2 * level], maxPieceSize))
         {
-            chain[1] = kForwardOdd;
-            chain[2] = kInverse;
-            chain[3] = kInverseOdd;
-            chainLength = 4;
+            chain[chainLength++] = kCombine;
+            chain[chainLength++] = kSplit;
         }
+        for (int piece = 0; piece < pieces; ++piece)
+            chain[chainLength++] = InverseTask(piece);
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
@@ -334,16 +426,21 @@ void CPartitionPlanner::PlanPhases(const int* partSizes, int numLevels, int numP
 }
 
 void CPartitionPlanner::GetLevelTaskCosts(const int* partSizes, int level, int numLevels, int numPartitions,
-                                          double* costs)
+                                          double* costs, int maxPieceSize)
 {
     const int size = partSizes[2 * level];
     const bool top = level == numLevels - 1;
-    const bool split = IsSplitLevel(level, numLevels, size);
-    GetTaskCosts(size, split, top ? 0 : GetLevelPartitions(level, numLevels, numPartitions), costs);
+    const int pieces = GetLevelPieces(level, numLevels, size, maxPieceSize);
+    const int macs = top ? 0 : GetLevelPartitions(level, numLevels, numPartitions);
+    const bool spread = IsSpreadLevel(level, numLevels, size, maxPieceSize);
+    if (spread)
+        GetSpreadTaskCosts(size, pieces, macs, costs);
+    else
+        GetPieceTaskCosts(size, pieces, macs, costs);
     // The top level multiplies its newest partition right after the forward
     // transform.
     if (top)
-        costs[split ? kForwardOdd : kForward] += MacCost(size / 2);
+        costs[spread ? kCombine : ForwardTask(pieces - 1)] += MacCost(size / 2);
 }
 
 double CPartitionPlanner::TopMacCost(const int* partSizes, int numLevels)
@@ -352,7 +449,7 @@ double CPartitionPlanner::TopMacCost(const int* partSizes, int numLevels)
 }
 
 void CPartitionPlanner::GetBlockLoads(const int* partSizes, int numLevels, int numPartitions, int numChannels,
-                                      const int* phases, const int* starts, double* loads)
+                                      const int* phases, const int* starts, double* loads, int maxPieceSize)
 {
     const int topLevel = numLevels - 1;
     const int period = 1 << topLevel;
@@ -362,7 +459,7 @@ void CPartitionPlanner::GetBlockLoads(const int* partSizes, int numLevels, int n
         if (GetLevelPartitions(level, numLevels, numPartitions) == 0)
             break;
         double costs[kNumTasks] = {};
-        GetLevelTaskCosts(partSizes, level, numLevels, numPartitions, costs);
+        GetLevelTaskCosts(partSizes, level, numLevels, numPartitions, costs, maxPieceSize);
         const int levelPeriod = 1 << level;
         for (int channel = 0; channel < numChannels; ++channel)
         {
@@ -380,7 +477,8 @@ void CPartitionPlanner::GetBlockLoads(const int* partSizes, int numLevels, int n
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const int* channelStarts = starts + channel * (period + 1);
-        const int inversePhase = phases[(topLevel * numChannels + channel) * kNumTasks + kInverse];
+        const int* topPhases = phases + (topLevel * numChannels + channel) * kNumTasks;
+        const int inversePhase = topPhases[GetProductsTask(topPhases)];
         for (int position = 0; position < period; ++position)
         {
             const int block = (position + 1 + inversePhase) & (period - 1);
@@ -390,13 +488,13 @@ void CPartitionPlanner::GetBlockLoads(const int* partSizes, int numLevels, int n
 }
 
 void CPartitionPlanner::PlanTopShares(const int* partSizes, int numLevels, int numPartitions, int numChannels,
-                                      const int* phases, int* starts)
+                                      const int* phases, int* starts, int maxPieceSize)
 {
     const int topLevel = numLevels - 1;
     const int period = 1 << topLevel;
     const int older = std::max(GetLevelPartitions(topLevel, numLevels, numPartitions) - 1, 0);
     std::vector<double> loads(static_cast<std::size_t>(period), 0.0);
-    GetBlockLoads(partSizes, numLevels, numPartitions, numChannels, phases, nullptr, loads.data());
+    GetBlockLoads(partSizes, numLevels, numPartitions, numChannels, phases, nullptr, loads.data(), maxPieceSize);
     const double macCost = TopMacCost(partSizes, numLevels);
 
     // One partition at a time into the least loaded block, the earliest of
@@ -405,7 +503,8 @@ void CPartitionPlanner::PlanTopShares(const int* partSizes, int numLevels, int n
     std::vector<int> counts(static_cast<std::size_t>(period), 0);
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        const int inversePhase = phases[(topLevel * numChannels + channel) * kNumTasks + kInverse];
+        const int* topPhases = phases + (topLevel * numChannels + channel) * kNumTasks;
+        const int inversePhase = topPhases[GetProductsTask(topPhases)];
         std::fill(counts.begin(), counts.end(), 0);
         for (int placed = 0; placed < older; ++placed)
         {

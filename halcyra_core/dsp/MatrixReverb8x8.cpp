@@ -1,6 +1,7 @@
 #include "MatrixReverb8x8.h"
 
 #include "Hadamard8.h"
+#include "SliceClearing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,20 @@ void MatrixReverb8x8::reset() noexcept
 {
     for (auto& line : lines)
         line.clear();
+
+    resetState();
+}
+
+void MatrixReverb8x8::clearSlice (std::size_t& skip, std::size_t& budget) noexcept
+{
+    for (auto& line : lines)
+        line.clearSlice (skip, budget);
+}
+
+void MatrixReverb8x8::resetState() noexcept
+{
+    for (auto& line : lines)
+        line.restartPosition();
 
     previousOutputs.fill (0.0f);
     lowPass.state = 0.0f;

@@ -3,6 +3,7 @@
 #include "SimpleDelay.h"
 
 #include <array>
+#include <cstddef>
 
 /** One channel of the "Matrix" reverb: eight modulated delay lines whose
     outputs return to their inputs through the unnormalised 8 x 8 Hadamard
@@ -19,6 +20,11 @@ public:
 
     /** Silences the lines, the matrix inputs and the filter states. */
     void reset() noexcept;
+
+    /** reset in two steps: the lines a slice at a time (clearSlice), then
+        the rest of the state. */
+    void clearSlice (std::size_t& skip, std::size_t& budget) noexcept;
+    void resetState() noexcept;
 
     /** Per sample i: size control (0..1), feedback gain, modulation (s) and
         damping (-1..1). The right channel's network gets the opposite

@@ -1,5 +1,7 @@
 #include "PreDelayLine.h"
 
+#include "SliceClearing.h"
+
 #include <algorithm>
 
 void PreDelayLine::prepare (float rate, int maxDelay)
@@ -16,6 +18,11 @@ void PreDelayLine::prepare (float rate, int maxDelay)
 void PreDelayLine::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
+}
+
+void PreDelayLine::clearSlice (std::size_t& skip, std::size_t& budget) noexcept
+{
+    ::clearSlice (buffer.data(), buffer.size(), skip, budget);
 }
 
 void PreDelayLine::process (const float* input, float* output, float delaySeconds, int numSamples) noexcept

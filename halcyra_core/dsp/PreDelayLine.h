@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 /** A whole-sample delay applied to a block: the reverbs' pre-delay. The
@@ -15,6 +16,9 @@ public:
 
     /** Silences the line; the write position stays. */
     void clear() noexcept;
+
+    /** Silences a slice of the line (clearSlice). */
+    void clearSlice (std::size_t& skip, std::size_t& budget) noexcept;
 
     /** Delays the block by delaySeconds x the rate, truncated and clamped to
         [0, maximum]. A delay of 0 passes each input sample at once. input and

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "RingInterpolation.h"
+#include "SliceClearing.h"
 
 #include <new>
 
@@ -84,4 +85,9 @@ void ShimmerPitchShifter::clear() noexcept
 {
     if (buffer != nullptr)
         std::fill (buffer.get(), buffer.get() + windowSamples, 0.0f);
+}
+
+void ShimmerPitchShifter::clearSlice (std::size_t& skip, std::size_t& budget) noexcept
+{
+    ::clearSlice (buffer.get(), buffer != nullptr ? static_cast<std::size_t> (windowSamples) : 0, skip, budget);
 }

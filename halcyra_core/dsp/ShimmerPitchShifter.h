@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 /** The two-head pitch shifter in line 0 of the Shimmer network. Two read
@@ -22,6 +23,9 @@ public:
 
     /** Silences the window; the heads keep their phases. */
     void clear() noexcept;
+
+    /** Silences a slice of the window (clearSlice). */
+    void clearSlice (std::size_t& skip, std::size_t& budget) noexcept;
 
     bool hasBuffer() const noexcept { return buffer != nullptr; }
 

@@ -2,6 +2,7 @@
 
 #include "Hadamard8.h"
 #include "RingInterpolation.h"
+#include "SliceClearing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,12 +55,26 @@ void ShimmerReverb8x8::reset() noexcept
     for (auto& line : lines)
         std::fill (line.buffer.begin(), line.buffer.end(), 0.0f);
 
-    previousOutputs.fill (0.0f);
     preDelay.clear();
 
     // The pitch shifter's window and the damping filters hold the old tail
     // too: kept, they would feed it back into the silenced lines.
     pitchShifter.clear();
+    resetState();
+}
+
+void ShimmerReverb8x8::clearSlice (std::size_t& skip, std::size_t& budget) noexcept
+{
+    for (auto& line : lines)
+        ::clearSlice (line.buffer.data(), line.buffer.size(), skip, budget);
+
+    preDelay.clearSlice (skip, budget);
+    pitchShifter.clearSlice (skip, budget);
+}
+
+void ShimmerReverb8x8::resetState() noexcept
+{
+    previousOutputs.fill (0.0f);
     dampingState1 = 0.0f;
     dampingState2 = 0.0f;
 }

@@ -5,6 +5,7 @@
 #include "ShimmerPitchShifter.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 /** One channel of the "Shimmer" reverb: a two-second pre-delay, then eight
@@ -32,6 +33,11 @@ public:
         states and the pitch shifter's window. Write positions and the
         shifter's head phases stay. */
     void reset() noexcept;
+
+    /** reset in two steps: the buffers a slice at a time (clearSlice),
+        then the rest of the state. */
+    void clearSlice (std::size_t& skip, std::size_t& budget) noexcept;
+    void resetState() noexcept;
 
     /** Needs a setSampleRate first. Pre-delay, stride, pitch, damping (0..1)
         and the line time offset hold for the block; feedback[i] and

@@ -1,6 +1,7 @@
 #include "SimpleDelay.h"
 
 #include "RingInterpolation.h"
+#include "SliceClearing.h"
 
 #include <algorithm>
 
@@ -22,6 +23,16 @@ void SimpleDelay::prepare (double rate)
 void SimpleDelay::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
+    restartPosition();
+}
+
+void SimpleDelay::clearSlice (std::size_t& skip, std::size_t& budget) noexcept
+{
+    ::clearSlice (buffer.data(), buffer.size(), skip, budget);
+}
+
+void SimpleDelay::restartPosition() noexcept
+{
     writeIndex = 0;
     lastOutput = 0.0f;
 }

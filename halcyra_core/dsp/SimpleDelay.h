@@ -2,6 +2,7 @@
 
 #include "DcBlocker.h"
 
+#include <cstddef>
 #include <vector>
 
 /** A one-channel fractional delay line, read with cubic (Hermite) or linear
@@ -26,6 +27,11 @@ public:
 
     /** Back to silence without reallocating. */
     void clear() noexcept;
+
+    /** Silences a slice of the buffer (clearSlice); restartPosition then
+        does the rest of clear. */
+    void clearSlice (std::size_t& skip, std::size_t& budget) noexcept;
+    void restartPosition() noexcept;
 
     /** One sample in, one out, without feedback. Returns 0 when unprepared. */
     float processFrame (float input, float delaySeconds, int interpolation) noexcept;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace halcyra
 {
@@ -49,17 +50,39 @@ void Tessival_MatrixReverb::prepare (double sampleRate, int maximumBlockSize)
     }
 
     preparedBlockSize = maximumBlockSize;
+    // Fresh buffers are silent already.
+    idleClearedSamples = SIZE_MAX;
 }
 
 void Tessival_MatrixReverb::reset() noexcept
 {
-    leftNetwork.reset();
-    rightNetwork.reset();
-    leftPreDelay.clear();
-    rightPreDelay.clear();
+    // The delay memory the idle blocks have not silenced yet.
+    std::size_t skip = idleClearedSamples;
+    std::size_t budget = SIZE_MAX;
+    clearSlice (skip, budget);
+    idleClearedSamples = SIZE_MAX;
+
+    leftNetwork.resetState();
+    rightNetwork.resetState();
 
     for (auto* smoother : smoothers())
         smoother->reset();
+}
+
+void Tessival_MatrixReverb::clearWhileIdle (std::size_t maxSamples) noexcept
+{
+    std::size_t skip = idleClearedSamples;
+    std::size_t budget = maxSamples;
+    clearSlice (skip, budget);
+    idleClearedSamples += maxSamples - budget;
+}
+
+void Tessival_MatrixReverb::clearSlice (std::size_t& skip, std::size_t& budget) noexcept
+{
+    leftNetwork.clearSlice (skip, budget);
+    rightNetwork.clearSlice (skip, budget);
+    leftPreDelay.clearSlice (skip, budget);
+    rightPreDelay.clearSlice (skip, budget);
 }
 
 void Tessival_MatrixReverb::render (float* left, float* right, int numSamples) noexcept
@@ -68,6 +91,7 @@ void Tessival_MatrixReverb::render (float* left, float* right, int numSamples) n
     if (numSamples > maxBlockSize || numSamples > preparedBlockSize)
         return;
 
+    idleClearedSamples = 0;
     for (auto* smoother : smoothers())
         smoother->fill (numSamples);
 

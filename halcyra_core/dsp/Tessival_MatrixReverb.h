@@ -7,6 +7,7 @@
 #include "SimpleLFO.h"
 
 #include <array>
+#include <cstddef>
 
 namespace halcyra
 {
@@ -33,6 +34,11 @@ public:
         damping, the one after jumps to the targets. */
     void reset() noexcept;
 
+    /** While the mode does not play: silences up to maxSamples more of the
+        networks' and pre-delays' memory, so that reset has less left to do
+        (a render starts over). */
+    void clearWhileIdle (std::size_t maxSamples) noexcept;
+
     /** Pre-delay in seconds; it jumps, it is not smoothed. */
     void setPreDelaySeconds (float seconds) noexcept { preDelaySeconds = seconds; }
 
@@ -56,6 +62,9 @@ public:
     const float* getModulationValues() const noexcept { return modulationValues.data(); }
 
 private:
+    // The delay memory as one run of samples (clearSlice).
+    void clearSlice (std::size_t& skip, std::size_t& budget) noexcept;
+
     std::array<BufferedSmoother*, 5> smoothers() noexcept
     {
         return { &sizeSmoother, &decaySmoother, &rateSmoother, &depthSmoother, &dampingSmoother };
@@ -76,6 +85,8 @@ private:
     BufferedSmoother depthSmoother;
     BufferedSmoother dampingSmoother;
     int preparedBlockSize = 0;
+    // Samples of the delay memory silenced since the last render.
+    std::size_t idleClearedSamples = 0;
 };
 
 } // namespace halcyra

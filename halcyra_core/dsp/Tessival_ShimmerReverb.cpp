@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace halcyra
 {
@@ -53,15 +54,33 @@ void Tessival_ShimmerReverb::prepare (double sampleRate, int maximumBlockSize)
     }
 
     preparedBlockSize = maximumBlockSize;
+    // Fresh buffers are silent already.
+    idleClearedSamples = SIZE_MAX;
 }
 
 void Tessival_ShimmerReverb::reset() noexcept
 {
-    leftNetwork.reset();
-    rightNetwork.reset();
+    // The delay memory the idle blocks have not silenced yet.
+    std::size_t skip = idleClearedSamples;
+    std::size_t budget = SIZE_MAX;
+    leftNetwork.clearSlice (skip, budget);
+    rightNetwork.clearSlice (skip, budget);
+    idleClearedSamples = SIZE_MAX;
+
+    leftNetwork.resetState();
+    rightNetwork.resetState();
     decaySmoother.reset();
     rateSmoother.reset();
     depthSmoother.reset();
+}
+
+void Tessival_ShimmerReverb::clearWhileIdle (std::size_t maxSamples) noexcept
+{
+    std::size_t skip = idleClearedSamples;
+    std::size_t budget = maxSamples;
+    leftNetwork.clearSlice (skip, budget);
+    rightNetwork.clearSlice (skip, budget);
+    idleClearedSamples += maxSamples - budget;
 }
 
 void Tessival_ShimmerReverb::render (float* left, float* right, int numSamples) noexcept
@@ -70,6 +89,7 @@ void Tessival_ShimmerReverb::render (float* left, float* right, int numSamples) 
     if (numSamples > maxBlockSize || numSamples > preparedBlockSize)
         return;
 
+    idleClearedSamples = 0;
     decaySmoother.fill (numSamples);
     rateSmoother.fill (numSamples);
     depthSmoother.fill (numSamples);

@@ -4,6 +4,7 @@
 #include "RenderBlockLimit.h"
 #include "ShimmerReverb8x8.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace halcyra
@@ -30,6 +31,11 @@ public:
     /** Silences both networks and resets the smoothers: the next block runs
         with zero feedback, rate and depth. The oscillator keeps running. */
     void reset() noexcept;
+
+    /** While the mode does not play: silences up to maxSamples more of the
+        networks' delay memory, so that reset has less left to do (a render
+        starts over). */
+    void clearWhileIdle (std::size_t maxSamples) noexcept;
 
     /** Pre-delay in seconds; it jumps, it is not smoothed. */
     void setPreDelaySeconds (float seconds) noexcept { preDelaySeconds = seconds; }
@@ -77,6 +83,8 @@ private:
     BufferedSmoother depthSmoother;
     float damping = 1.0f;
     int preparedBlockSize = 0;
+    // Samples of the networks' delay memory silenced since the last render.
+    std::size_t idleClearedSamples = 0;
 };
 
 } // namespace halcyra

@@ -274,3 +274,125 @@ TEST(PartitionPlannerTest, TopSharesLightenTheBusiestBlock)
         }
     }
 }
+
+// Short block periods split every level from kMinSplitLevel on whose
+// transform a piece could not hold (up to quarters), each piece within the
+// modelled share of the period; a spread level runs its combination and its
+// split between the forward and the inverse pieces, every task in a block of
+// its own and in order. Periods of 64 samples at 48 kHz and longer keep the
+// layout's halves of the top level alone; every partition is still taken
+// once per top period.
+TEST(PartitionPlannerTest, ShortPeriodsSplitEveryLongTransform)
+{
+    struct Case
+    {
+        float rate;
+        int blockSize;
+        int length;
+    };
+    const Case cases[] = {{96000.0f, 64, 26 * 96000}, {96000.0f, 64, 3 * 96000}, {48000.0f, 32, 26 * 48000},
+                          {192000.0f, 64, 8 * 192000}, {48000.0f, 16, 800000},   {48000.0f, 64, 26 * 48000},
+                          {96000.0f, 128, 26 * 96000}, {44100.0f, 64, 2496000}};
+    constexpr int kTasks = Planner::kNumTasks;
+    for (const Case& c : cases)
+    {
+        const int m = Planner::ChooseMaxPartLength(c.blockSize, c.length, c.rate);
+        int levels = 0;
+        const int count = Planner::CountPartitions(c.blockSize, m, kFactor * static_cast<float>(c.length), nullptr,
+                                                   &levels);
+        std::vector<int> sizes(static_cast<std::size_t>(count));
+        Planner::FillPartSizes(c.blockSize, m, count, sizes.data());
+        const int maxPiece = Planner::ChooseMaxPieceSize(c.blockSize, c.rate);
+        const double periodNs = 1e9 * c.blockSize / c.rate;
+        const bool longPeriod = c.blockSize / c.rate >= 64.0f / 48000.0f;
+        constexpr int channels = 2;
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, B " << c.blockSize << ", impulse " << c.length
+                                        << ", largest piece " << maxPiece);
+        EXPECT_LE(Planner::ForwardCost(maxPiece), Planner::kMaxPieceShare * periodNs * 1.1);
+        if (longPeriod)
+        {
+            EXPECT_GE(maxPiece, Planner::kMinSplitSize);
+        }
+
+        std::vector<int> phases(static_cast<std::size_t>(levels * channels * kTasks), -2);
+        Planner::PlanPhases(sizes.data(), levels, count, channels, phases.data(), maxPiece);
+        int spreadLevels = 0;
+        int longTransforms = 0;
+        for (int level = 0; level < levels; ++level)
+        {
+            const int size = sizes[static_cast<std::size_t>(2 * level)];
+            // Longer than a piece may be, even in the layout's own halves.
+            longTransforms +=
+                level >= Planner::kMinSplitLevel && size / Planner::GetLevelPieces(level, levels, size) > maxPiece;
+            const int pieces = Planner::GetLevelPieces(level, levels, size, maxPiece);
+            const bool spread = Planner::IsSpreadLevel(level, levels, size, maxPiece);
+            spreadLevels += spread ? 1 : 0;
+            if (longPeriod)
+            {
+                EXPECT_EQ(pieces > 1, Planner::IsSplitLevel(level, levels, size)) << "level " << level;
+                EXPECT_FALSE(spread) << "level " << level;
+            }
+            if (level >= Planner::kMinSplitLevel)
+            {
+                EXPECT_TRUE(size / pieces <= maxPiece || pieces == Planner::kMaxPieces) << "level " << level;
+            }
+            else
+            {
+                EXPECT_EQ(pieces, 1) << "level " << level;
+            }
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                const int* p = &phases[static_cast<std::size_t>((level * channels + channel) * kTasks)];
+                std::vector<int> chain;
+                for (int piece = 0; piece < pieces; ++piece)
+                    chain.push_back(p[Planner::ForwardTask(piece)]);
+                if (spread)
+                {
+                    chain.push_back(p[Planner::kCombine]);
+                    chain.push_back(p[Planner::kSplit]);
+                    EXPECT_EQ(Planner::GetProductsTask(p), Planner::kSplit);
+                }
+                else
+                {
+                    EXPECT_EQ(p[Planner::kCombine], -1);
+                    EXPECT_EQ(p[Planner::kSplit], -1);
+                    EXPECT_EQ(Planner::GetProductsTask(p), Planner::kInverse);
+                }
+                for (int piece = 0; piece < pieces; ++piece)
+                    chain.push_back(p[Planner::InverseTask(piece)]);
+                for (int piece = pieces; piece < Planner::kMaxPieces; ++piece)
+                {
+                    EXPECT_EQ(p[Planner::ForwardTask(piece)], -1);
+                    EXPECT_EQ(p[Planner::InverseTask(piece)], -1);
+                }
+                for (std::size_t t = 0; t < chain.size(); ++t)
+                {
+                    EXPECT_GE(chain[t], 0) << "level " << level;
+                    EXPECT_LT(chain[t], 1 << level) << "level " << level;
+                    if (t > 0 && pieces > 1)
+                    {
+                        EXPECT_LT(chain[t - 1], chain[t]) << "level " << level;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(spreadLevels > 0, longTransforms > 0);
+
+        const int topLevel = levels - 1;
+        if (c.rate == 96000.0f && c.blockSize == 64 && c.length == 26 * 96000)
+        {
+            EXPECT_EQ(Planner::GetLevelPieces(topLevel, levels, sizes[static_cast<std::size_t>(2 * topLevel)], maxPiece),
+                      4);
+        }
+        const int period = 1 << topLevel;
+        const int older = Planner::GetLevelPartitions(topLevel, levels, count) - 1;
+        std::vector<int> starts(static_cast<std::size_t>(channels * (period + 1)), -1);
+        Planner::PlanTopShares(sizes.data(), levels, count, channels, phases.data(), starts.data(), maxPiece);
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            const int* s = &starts[static_cast<std::size_t>(channel * (period + 1))];
+            EXPECT_EQ(s[0], 1);
+            EXPECT_EQ(s[period], std::max(older, 0) + 1);
+        }
+    }
+}
