@@ -1,8 +1,10 @@
 // The reaction to a mode change with the editor window on a desktop, where JUCE
 // checks that components are touched on the message thread only: changes
-// on the message thread and on other threads, closing with a hand-over on
-// its way, and opening and closing under nonstop automation.
+// on the message thread and on other threads, a waiting hand-over that a
+// newer mode overtakes, closing with a hand-over on its way, and opening and
+// closing under nonstop automation.
 
+#include "ExpectedSkin.h"
 #include "editor/EditorSession.h"
 #include "Pump.h"
 #include "NuvraParameters.h"
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <thread>
+#include <vector>
 
 using namespace nuvra::test;
 using halcyra::NuvraParameter;
@@ -108,6 +111,50 @@ TEST (EditorThreads, ChangesFromAnotherThreadArriveOnceWithTheLastMode)
 
     EXPECT_EQ (view.getModeReactionCount(), 1);
     EXPECT_EQ (view.getLastReactedMode(), 16);
+}
+
+TEST (EditorThreads, AWaitingHandOverOvertakenByTheMessageThreadIsNeverDelivered)
+{
+    // Another thread's modes wait for the message thread when the message
+    // thread itself sets a newer one. Delivered afterwards, the older mode
+    // would select its menu item and knobs over the newer mode's images.
+    struct Case
+    {
+        const char* name;
+        std::vector<float> waiting;
+        float newer;
+    };
+
+    const Case cases[] {
+        { "a convolution mode overtaken by an algorithmic one", { 9.0f }, 1.0f },
+        { "several changes overtaken", { 3.0f, 20.0f, 1.0f }, 0.0f },
+        { "overtaken by the mode before them", { 5.0f }, 0.0f },
+        { "an algorithmic mode overtaken by a convolution mode", { 1.0f }, 14.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorSession session;
+        primeMode (session);
+        auto& view = openOnDesktop (session).getMainView();
+        ASSERT_TRUE (halcyra::test::pumpUntilIdle());
+
+        std::thread automation ([&session, &c]
+        {
+            for (float mode : c.waiting)
+                setRawValue (session.tree(), kMode, mode);
+        });
+        automation.join();
+
+        // The hand-over is queued and nothing has turned the loop since.
+        setRawValue (session.tree(), kMode, c.newer);
+
+        const int newer = static_cast<int> (c.newer);
+        EXPECT_TRUE (waitUntilTheViewSettlesOn (view, newer));
+        EXPECT_EQ (view.getLastReactedMode(), newer);
+        expectTheViewShowsMode (view, newer);
+    }
 }
 
 TEST (EditorThreads, ClosingWithAHandOverOnItsWayDeliversNothingLater)
