@@ -7,17 +7,18 @@
 #include "ExpectedSkin.h"
 #include "editor/EditorSession.h"
 #include "Pump.h"
+#include "Watchdog.h"
 #include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <thread>
 #include <vector>
 
 using namespace nuvra::test;
 using halcyra::NuvraParameter;
+using halcyra::test::Watchdog;
 
 namespace
 {
@@ -40,40 +41,6 @@ void primeMode (EditorSession& session)
     setRawValue (session.tree(), kMode, 1.0f);
     setRawValue (session.tree(), kMode, 0.0f);
 }
-
-/** Aborts the program when a test hangs, so that a deadlock fails loudly. */
-class Watchdog
-{
-public:
-    explicit Watchdog (int seconds)
-        : thread ([this, seconds]
-                  {
-                      std::unique_lock<std::mutex> lock (mutex);
-                      if (! done.wait_for (lock, std::chrono::seconds (seconds), [this] { return finished; }))
-                      {
-                          std::fputs ("Watchdog: the test hung\n", stderr);
-                          std::abort();
-                      }
-                  })
-    {
-    }
-
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock (mutex);
-            finished = true;
-        }
-        done.notify_all();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread thread;
-};
 
 } // namespace
 
@@ -212,7 +179,6 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
     primeMode (session);
 
     std::atomic<bool> running { true };
-    std::atomic<bool> holding { false };
     std::atomic<int> changes { 0 };
     std::thread automation ([&]
     {
@@ -222,39 +188,30 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
 
         for (int i = 0; running.load(); i = (i + 1) % 2)
         {
-            if (! holding.load())
-            {
-                setRawValue (session.tree(), kMode, modes[i]);
-                changes.fetch_add (1);
-            }
-
+            setRawValue (session.tree(), kMode, modes[i]);
+            changes.fetch_add (1);
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
-    // JUCE's Linux message loop hands out messages until its queue is empty.
-    // With a change arriving faster than a reaction and a repaint take, one
-    // turn of the loop never ended on an idle machine, and ended only by
-    // chance on a loaded one. So the automation holds while the loop turns
-    // (delivering the change it left pending), and meets every opening and
-    // closing at full speed.
-    const auto turnTheLoop = [&holding] (int milliseconds)
-    {
-        holding = true;
-        halcyra::test::pump (milliseconds);
-        holding = false;
-    };
+    // The changes come faster than a reaction and a repaint take, through
+    // every turn of the message loop too. JUCE's Linux loop handles messages
+    // until its queue is empty, as it does in a host's run loop: each turn
+    // ends only because the view leaves a gap between reactions.
+    int reactions = 0;
 
     for (int i = 0; i < 20; ++i)
     {
-        openOnDesktop (session);
-        turnTheLoop (20);
+        auto& view = openOnDesktop (session).getMainView();
+        halcyra::test::pump (20);
+        reactions += view.getModeReactionCount();
         session.close();
-        turnTheLoop (5);
+        halcyra::test::pump (5);
     }
 
     running = false;
     automation.join();
 
     EXPECT_GT (changes.load(), 20);
+    EXPECT_GT (reactions, 0);
 }
