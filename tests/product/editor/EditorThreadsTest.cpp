@@ -85,18 +85,32 @@ TEST (EditorThreads, AWaitingHandOverOvertakenByTheMessageThreadIsNeverDelivered
     // Another thread's modes wait for the message thread when the message
     // thread itself sets a newer one. Delivered afterwards, the older mode
     // would select its menu item and knobs over the newer mode's images.
+    // They wait in the message queue or, right after a delivery, for the
+    // hand-over's gap.
     struct Case
     {
         const char* name;
+        bool rightAfterADelivery;
         std::vector<float> waiting;
         float newer;
     };
 
     const Case cases[] {
-        { "a convolution mode overtaken by an algorithmic one", { 9.0f }, 1.0f },
-        { "several changes overtaken", { 3.0f, 20.0f, 1.0f }, 0.0f },
-        { "overtaken by the mode before them", { 5.0f }, 0.0f },
-        { "an algorithmic mode overtaken by a convolution mode", { 1.0f }, 14.0f },
+        { "a convolution mode overtaken by an algorithmic one", false, { 9.0f }, 1.0f },
+        { "several changes overtaken", false, { 3.0f, 20.0f, 1.0f }, 0.0f },
+        { "overtaken by the mode before them", false, { 5.0f }, 0.0f },
+        { "an algorithmic mode overtaken by a convolution mode", false, { 1.0f }, 14.0f },
+        { "waiting for the gap after a delivery", true, { 8.0f }, 0.0f },
+    };
+
+    const auto setFromAnotherThread = [] (EditorSession& session, const std::vector<float>& modes)
+    {
+        std::thread automation ([&session, &modes]
+        {
+            for (float mode : modes)
+                setRawValue (session.tree(), kMode, mode);
+        });
+        automation.join();
     };
 
     for (const auto& c : cases)
@@ -107,18 +121,28 @@ TEST (EditorThreads, AWaitingHandOverOvertakenByTheMessageThreadIsNeverDelivered
         auto& view = openOnDesktop (session).getMainView();
         ASSERT_TRUE (halcyra::test::pumpUntilIdle());
 
-        std::thread automation ([&session, &c]
+        if (c.rightAfterADelivery)
         {
-            for (float mode : c.waiting)
-                setRawValue (session.tree(), kMode, mode);
-        });
-        automation.join();
+            setFromAnotherThread (session, { 1.0f });
+            ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return view.getModeReactionCount() == 1; }));
+        }
 
-        // The hand-over is queued and nothing has turned the loop since.
+        setFromAnotherThread (session, c.waiting);
+
+        // Right after a delivery, the queued hand-over finds the gap not
+        // passed yet and waits for its timer.
+        if (c.rightAfterADelivery)
+            ASSERT_TRUE (halcyra::test::pumpUntilIdle());
+
         setRawValue (session.tree(), kMode, c.newer);
 
         const int newer = static_cast<int> (c.newer);
         EXPECT_TRUE (waitUntilTheViewSettlesOn (view, newer));
+        EXPECT_EQ (view.getLastReactedMode(), newer);
+        expectTheViewShowsMode (view, newer);
+
+        // Longer than the gap: a delivery left waiting for it would come.
+        halcyra::test::pump (4 * halcyra::MessageThreadHandOver::kGapMs);
         EXPECT_EQ (view.getLastReactedMode(), newer);
         expectTheViewShowsMode (view, newer);
     }
