@@ -165,15 +165,15 @@ TEST (BundleEditor, OpensAndClosesWhileTheHostAutomatesTheMode)
     WatchedAutomation automation (plugin.get(), *mode, *impulseDecay, settings);
     automation.start();
 
-    // The window opens and closes under a change every block; the loop
-    // turns with the changes held, so that it ends.
+    // The window opens and closes under a change every block, which goes on
+    // while the loop turns: JUCE's loop runs a turn until its queue is
+    // empty, so each turn ends only because the editor leaves a gap between
+    // its re-skins.
     for (int opening = 0; opening < 10; ++opening)
     {
         HostWindow window (plugin);
         ASSERT_TRUE (window.isOpen());
-        automation.holdChanges (true);
         pumpMessages (150);
-        automation.holdChanges (false);
         EXPECT_TRUE (automation.isRunning()) << opening;
     }
 

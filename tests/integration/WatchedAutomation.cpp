@@ -71,11 +71,8 @@ void WatchedAutomation::render()
     {
         // A different value every block: each one reaches the reverb module's
         // listener on this thread, inside processBlock.
-        if (! changesHeld.load())
-        {
-            mode.setValueNotifyingHost (normalisedMode (kModeCycle[block % numModes]));
-            impulseDecay.setValueNotifyingHost (impulseDecays[block % 4]);
-        }
+        mode.setValueNotifyingHost (normalisedMode (kModeCycle[block % numModes]));
+        impulseDecay.setValueNotifyingHost (impulseDecays[block % 4]);
 
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, input, c, 0, settings.blockSize);

@@ -48,12 +48,6 @@ public:
     /** Ends the run after the block in progress. */
     void stop() noexcept { stopRequested = true; }
 
-    /** While held, the blocks go on without the parameter changes. JUCE's
-        message loop runs every queued message before it returns, and a mode
-        change every block keeps an editor's re-skin and repaint queued, so
-        a test that turns the loop holds the changes meanwhile. */
-    void holdChanges (bool shouldHold) noexcept { changesHeld = shouldHold; }
-
     /** Waits up to timeoutMs for the run to end; true when it has. */
     bool waitForEnd (int timeoutMs);
 
@@ -78,7 +72,6 @@ private:
     std::atomic<juce::int64> nonFiniteSamples { 0 };
     std::atomic<bool> finished { false };
     std::atomic<bool> stopRequested { false };
-    std::atomic<bool> changesHeld { false };
     juce::WaitableEvent finishedEvent { true };
 
     std::thread processingThread;

@@ -1,20 +1,24 @@
 // The reaction to a mode change with the editor window on a desktop, where JUCE
 // checks that components are touched on the message thread only: changes
-// on the message thread and on other threads, closing with a hand-over on
-// its way, and opening and closing under nonstop automation.
+// on the message thread and on other threads, a waiting hand-over that a
+// newer mode overtakes, closing with a hand-over on its way, and opening and
+// closing under nonstop automation.
 
+#include "ExpectedSkin.h"
 #include "editor/EditorSession.h"
 #include "Pump.h"
+#include "Watchdog.h"
 #include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <thread>
+#include <vector>
 
 using namespace nuvra::test;
 using halcyra::NuvraParameter;
+using halcyra::test::Watchdog;
 
 namespace
 {
@@ -37,40 +41,6 @@ void primeMode (EditorSession& session)
     setRawValue (session.tree(), kMode, 1.0f);
     setRawValue (session.tree(), kMode, 0.0f);
 }
-
-/** Aborts the program when a test hangs, so that a deadlock fails loudly. */
-class Watchdog
-{
-public:
-    explicit Watchdog (int seconds)
-        : thread ([this, seconds]
-                  {
-                      std::unique_lock<std::mutex> lock (mutex);
-                      if (! done.wait_for (lock, std::chrono::seconds (seconds), [this] { return finished; }))
-                      {
-                          std::fputs ("Watchdog: the test hung\n", stderr);
-                          std::abort();
-                      }
-                  })
-    {
-    }
-
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock (mutex);
-            finished = true;
-        }
-        done.notify_all();
-        thread.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread thread;
-};
 
 } // namespace
 
@@ -108,6 +78,74 @@ TEST (EditorThreads, ChangesFromAnotherThreadArriveOnceWithTheLastMode)
 
     EXPECT_EQ (view.getModeReactionCount(), 1);
     EXPECT_EQ (view.getLastReactedMode(), 16);
+}
+
+TEST (EditorThreads, AWaitingHandOverOvertakenByTheMessageThreadIsNeverDelivered)
+{
+    // Another thread's modes wait for the message thread when the message
+    // thread itself sets a newer one. Delivered afterwards, the older mode
+    // would select its menu item and knobs over the newer mode's images.
+    // They wait in the message queue or, right after a delivery, for the
+    // hand-over's gap.
+    struct Case
+    {
+        const char* name;
+        bool rightAfterADelivery;
+        std::vector<float> waiting;
+        float newer;
+    };
+
+    const Case cases[] {
+        { "a convolution mode overtaken by an algorithmic one", false, { 9.0f }, 1.0f },
+        { "several changes overtaken", false, { 3.0f, 20.0f, 1.0f }, 0.0f },
+        { "overtaken by the mode before them", false, { 5.0f }, 0.0f },
+        { "an algorithmic mode overtaken by a convolution mode", false, { 1.0f }, 14.0f },
+        { "waiting for the gap after a delivery", true, { 8.0f }, 0.0f },
+    };
+
+    const auto setFromAnotherThread = [] (EditorSession& session, const std::vector<float>& modes)
+    {
+        std::thread automation ([&session, &modes]
+        {
+            for (float mode : modes)
+                setRawValue (session.tree(), kMode, mode);
+        });
+        automation.join();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EditorSession session;
+        primeMode (session);
+        auto& view = openOnDesktop (session).getMainView();
+        ASSERT_TRUE (halcyra::test::pumpUntilIdle());
+
+        if (c.rightAfterADelivery)
+        {
+            setFromAnotherThread (session, { 1.0f });
+            ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return view.getModeReactionCount() == 1; }));
+        }
+
+        setFromAnotherThread (session, c.waiting);
+
+        // Right after a delivery, the queued hand-over finds the gap not
+        // passed yet and waits for its timer.
+        if (c.rightAfterADelivery)
+            ASSERT_TRUE (halcyra::test::pumpUntilIdle());
+
+        setRawValue (session.tree(), kMode, c.newer);
+
+        const int newer = static_cast<int> (c.newer);
+        EXPECT_TRUE (waitUntilTheViewSettlesOn (view, newer));
+        EXPECT_EQ (view.getLastReactedMode(), newer);
+        expectTheViewShowsMode (view, newer);
+
+        // Longer than the gap: a delivery left waiting for it would come.
+        halcyra::test::pump (4 * halcyra::MessageThreadHandOver::kGapMs);
+        EXPECT_EQ (view.getLastReactedMode(), newer);
+        expectTheViewShowsMode (view, newer);
+    }
 }
 
 TEST (EditorThreads, ClosingWithAHandOverOnItsWayDeliversNothingLater)
@@ -165,7 +203,6 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
     primeMode (session);
 
     std::atomic<bool> running { true };
-    std::atomic<bool> holding { false };
     std::atomic<int> changes { 0 };
     std::thread automation ([&]
     {
@@ -175,39 +212,30 @@ TEST (EditorThreads, OpeningAndClosingUnderNonstopAutomationNeitherHangsNorCrash
 
         for (int i = 0; running.load(); i = (i + 1) % 2)
         {
-            if (! holding.load())
-            {
-                setRawValue (session.tree(), kMode, modes[i]);
-                changes.fetch_add (1);
-            }
-
+            setRawValue (session.tree(), kMode, modes[i]);
+            changes.fetch_add (1);
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
-    // JUCE's Linux message loop hands out messages until its queue is empty.
-    // With a change arriving faster than a reaction and a repaint take, one
-    // turn of the loop never ended on an idle machine, and ended only by
-    // chance on a loaded one. So the automation holds while the loop turns
-    // (delivering the change it left pending), and meets every opening and
-    // closing at full speed.
-    const auto turnTheLoop = [&holding] (int milliseconds)
-    {
-        holding = true;
-        halcyra::test::pump (milliseconds);
-        holding = false;
-    };
+    // The changes come faster than a reaction and a repaint take, through
+    // every turn of the message loop too. JUCE's Linux loop handles messages
+    // until its queue is empty, as it does in a host's run loop: each turn
+    // ends only because the view leaves a gap between reactions.
+    int reactions = 0;
 
     for (int i = 0; i < 20; ++i)
     {
-        openOnDesktop (session);
-        turnTheLoop (20);
+        auto& view = openOnDesktop (session).getMainView();
+        halcyra::test::pump (20);
+        reactions += view.getModeReactionCount();
         session.close();
-        turnTheLoop (5);
+        halcyra::test::pump (5);
     }
 
     running = false;
     automation.join();
 
     EXPECT_GT (changes.load(), 20);
+    EXPECT_GT (reactions, 0);
 }
