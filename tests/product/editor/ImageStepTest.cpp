@@ -142,6 +142,7 @@ TEST_F (ImageStepTest, HandsEveryControlTheImagesOfTheMode)
     {
         SCOPED_TRACE (mode);
         setRawValue (core.getParameterTree(), kMode, (float) mode);
+        view.finishPendingImages();
 
         auto stored = [&images] (int id) { return images.getImage (id); };
 
@@ -192,14 +193,16 @@ TEST_F (ImageStepTest, DecodesOnlyWhatTheModeShowsAndSharesItAcrossViewsAndCores
         }
 
         setRawValue (core.getParameterTree(), kMode, 4.0f);
+        view.finishPendingImages();
         EXPECT_EQ (manager.getNumDecodes(), 31);
     }
 
-    // Reopening decodes nothing, and another instance gets the same images.
-    const auto strip = manager.getImage (45 + 4);
+    // Closing let the images go: reopening takes the mode's images again,
+    // and another instance gets the same images.
     Nuvra_Editor reopened { core };
-    EXPECT_EQ (manager.getNumDecodes(), 31);
+    EXPECT_EQ (manager.getNumDecodes(), 31 + 25);
     EXPECT_EQ (manager.getNumImages(), 157u);
+    const auto strip = manager.getImage (45 + 4);
     EXPECT_TRUE (stripOf (reopened.sizeKnob) == strip);
 
     FakePluginCore secondCore;
@@ -223,7 +226,10 @@ TEST_F (ImageStepTest, KeepsTheImagesOfTheLastTwoModesShownAndLittleMore)
     Nuvra_Editor view { core };
 
     for (int mode = 0; mode < geometry::kModeCount; ++mode)
+    {
         setRawValue (core.getParameterTree(), kMode, (float) mode);
+        view.finishPendingImages();
+    }
 
     // The last two modes keep all their families; older ones lose theirs,
     // the largest first (the third-last may keep a few small images while
@@ -245,6 +251,7 @@ TEST_F (ImageStepTest, KeepsTheImagesOfTheLastTwoModesShownAndLittleMore)
     setRawValue (core.getParameterTree(), kMode, 21.0f);
     EXPECT_EQ (manager.getNumDecodes(), decodes);
     setRawValue (core.getParameterTree(), kMode, 2.0f);
+    view.finishPendingImages();
     EXPECT_EQ (manager.getNumDecodes(), decodes + 6);
     EXPECT_TRUE (stripOf (view.sizeKnob) == manager.getImage (45 + 2));
 }
