@@ -54,6 +54,9 @@ std::shared_ptr<ImageDecoder::Decode> ImageDecoder::decodeOnWorker (const void* 
 
         if (added && workers == nullptr)
             workers = std::make_unique<juce::ThreadPool> (getNumWorkers());
+
+        if (added)
+            ++jobsInFlight;
     }
 
     // The job holds the decode weakly: once no one waits for it, it is not
@@ -129,6 +132,19 @@ void ImageDecoder::runOnWorker (const std::weak_ptr<Decode>& weak)
     // A thread that finishes it itself may have claimed it first.
     if (auto decode = weak.lock())
         decodeIfQueued (*decode);
+
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        --jobsInFlight;
+    }
+
+    finished.notify_all();
+}
+
+void ImageDecoder::waitForWorkers()
+{
+    std::unique_lock<std::mutex> guard (lock);
+    finished.wait (guard, [this] { return jobsInFlight == 0; });
 }
 
 void ImageDecoder::decodeClaimed (Decode& decode)

@@ -92,6 +92,9 @@ public:
         that no worker reads the data afterwards. */
     void finishAnyDecodeOf (const void* data, size_t size);
 
+    /** Waits until no worker has a decode queued or running (for tests). */
+    void waitForWorkers();
+
     /** The decode of the data that someone holds and that is done, or null. */
     std::shared_ptr<Decode> findDone (const void* data, size_t size);
 
@@ -108,6 +111,7 @@ private:
     std::mutex lock;
     std::condition_variable finished;
     std::map<Key, std::weak_ptr<Decode>> decodes;
+    int jobsInFlight = 0;
 
     // Declared last: destroyed first, so no job runs on a decoder being
     // destroyed.
