@@ -10,8 +10,11 @@
 //    decodes its mode's images again);
 //  - the process's resident memory (VmRSS) before the first open, with the
 //    editor open and painted, after closing, and after the open editor has
-//    shown all 23 modes; and the decoded images the image manager holds for
-//    the instance once its editor has closed;
+//    shown all 23 modes, and the part of it that is not pages of files
+//    (RssAnon): reading a mode's images for the first time brings the pages
+//    of their PNG files in the plug-in's binary in, about 0.8 MB a mode,
+//    which the system may drop again; and the decoded images the image
+//    manager holds for the instance once its editor has closed;
 //  - a mode change on the message thread, for modes never shown before (their
 //    images are decoded then), for the last two modes shown (the image
 //    manager keeps their images) and for modes shown longer ago (decoded
@@ -116,19 +119,33 @@ Timing timed (const std::function<void()>& step)
              threadCpuMilliseconds() - cpuStart };
 }
 
-/** The process's resident set in MB (2^20 bytes), or -1 where procfs has none. */
-double residentMegabytes()
+/** The process's resident set in MB (2^20 bytes): all of it, and the part
+    that is its own memory rather than pages of files it has read (the
+    plug-in's embedded images among them); -1 where procfs has none. */
+struct Resident
+{
+    double total = -1.0;
+    double anonymous = -1.0;
+};
+
+Resident residentMegabytes()
 {
     // Freed memory the allocator still holds (the loader's worker threads
     // leave some in their arenas) is not the editor's.
     malloc_trim (0);
 
+    Resident resident;
     std::ifstream status ("/proc/self/status");
     std::string line;
     while (std::getline (status, line))
+    {
+        // Given in kB.
         if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stod (line.substr (6)) / 1024.0; // given in kB
-    return -1.0;
+            resident.total = std::stod (line.substr (6)) / 1024.0;
+        else if (line.rfind ("RssAnon:", 0) == 0)
+            resident.anonymous = std::stod (line.substr (8)) / 1024.0;
+    }
+    return resident;
 }
 
 /** Median and worst of a series, each taken for wall and CPU time apart. */
@@ -253,6 +270,13 @@ void printMemory (const std::string& measure, double mb, double base, bool hasGo
                  hasGoal ? verdict (mb - base <= kMemoryGrowthGoalMB) : "");
 }
 
+void printMemory (const std::string& measure, const Resident& r, const Resident& base, bool hasGoal)
+{
+    const bool first = &r == &base;
+    printMemory ("resident memory " + measure, r.total, first ? -1.0 : base.total, hasGoal);
+    printMemory ("- of which anonymous (not file pages), " + measure, r.anonymous, first ? -1.0 : base.anonymous, hasGoal);
+}
+
 /** One mode change as the user sees it. */
 struct ModeChange
 {
@@ -342,15 +366,15 @@ int main()
         host.waitForLoader();
     }
 
-    const double rssBefore = residentMegabytes();
+    const auto rssBefore = residentMegabytes();
 
     // First open, in this fresh process.
     const auto typeface = timed ([] { juce::ignoreUnused (nuvra::Nuvra_DefaultTypeface()); });
     const auto firstOpen = typeface + timed ([&host] { host.open(); host.paint(); });
-    const double rssOpen = residentMegabytes();
+    const auto rssOpen = residentMegabytes();
 
     host.close();
-    const double rssClosed = residentMegabytes();
+    const auto rssClosed = residentMegabytes();
     const double closedEditorImages = host.decodedImagesMegabytes();
 
     // Re-open: close and open again.
@@ -367,7 +391,7 @@ int main()
 
     // Back at the first mode, whose impulse the baseline held too.
     olderModes.push_back (changeMode (host, kFirstMode));
-    const double rssAllModes = residentMegabytes();
+    const auto rssAllModes = residentMegabytes();
 
     // Switching back and forth between the last two modes shown.
     for (int round = 0; round < kRecentRounds; ++round)
@@ -395,10 +419,10 @@ int main()
     printTime ("- of which first typeface creation", typeface);
     printTime ("re-open (close and open), median of " + std::to_string (kReopenCount), reopen.median);
     printTime ("re-open, worst of " + std::to_string (kReopenCount), reopen.worst);
-    printMemory ("resident memory before first open", rssBefore, -1.0, false);
-    printMemory ("resident memory, editor open and painted", rssOpen, rssBefore, false);
-    printMemory ("resident memory after closing", rssClosed, rssBefore, false);
-    printMemory ("resident memory, open editor after all 23 modes, back at the first", rssAllModes, rssBefore, true);
+    printMemory ("before first open", rssBefore, rssBefore, false);
+    printMemory ("with the editor open and painted", rssOpen, rssBefore, false);
+    printMemory ("after closing", rssClosed, rssBefore, false);
+    printMemory ("with the open editor after all 23 modes, back at the first", rssAllModes, rssBefore, true);
     std::printf ("| decoded images the instance holds with its editor closed | %.1f MB | | %.0f MB | %s |\n",
                  closedEditorImages, kClosedEditorImagesGoalMB, verdict (closedEditorImages <= kClosedEditorImagesGoalMB));
     printModeChanges ("a mode never shown", newMode, kStallGoalMs, kOnScreenMedianGoalMs, kOnScreenWorstGoalMs);

@@ -1,7 +1,174 @@
 #include "ImageDecoder.h"
 
+#include "PagedPixelData.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
 namespace halcyra
 {
+
+namespace
+{
+
+struct MemoryReader
+{
+    png_const_bytep data;
+    size_t size;
+    size_t offset;
+};
+
+void readFromMemory (png_structp png, png_bytep destination, size_t count)
+{
+    auto& reader = *static_cast<MemoryReader*> (png_get_io_ptr (png));
+
+    if (count > reader.size - reader.offset)
+        png_error (png, "truncated");
+
+    std::memcpy (destination, reader.data + reader.offset, count);
+    reader.offset += count;
+}
+
+[[noreturn]] void stopReading (png_structp png, png_const_charp)
+{
+    png_longjmp (png, 1);
+}
+
+void ignoreWarning (png_structp, png_const_charp) {}
+
+struct PngLayout
+{
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool hasAlpha = false;
+    int passes = 1;
+};
+
+// These two hold plain data only: libpng's errors jump back into them.
+
+bool readLayout (png_structp png, png_infop info, PngLayout& layout)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return false;
+
+    png_read_info (png, info);
+
+    int bitDepth = 0, colourType = 0;
+    png_get_IHDR (png, info, &layout.width, &layout.height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
+
+    // JUCE's own PNG reader: 8-bit RGB, with alpha where the file has any
+    // (an alpha channel or a transparent colour).
+    if (bitDepth == 16)
+        png_set_strip_16 (png);
+
+    if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth < 8)
+        png_set_expand (png);
+
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb (png);
+
+    layout.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid (png, info, PNG_INFO_tRNS) != 0;
+
+    if (png_get_valid (png, info, PNG_INFO_tRNS) != 0)
+        png_set_expand (png);
+
+    if (layout.hasAlpha)
+        png_set_add_alpha (png, 0xff, PNG_FILLER_AFTER);
+
+    layout.passes = png_set_interlace_handling (png);
+    png_read_update_info (png, info);
+    return true;
+}
+
+bool readLines (png_structp png, png_infop info, juce::uint8* firstLine, int lineStride, const PngLayout& layout)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return false;
+
+    for (int pass = 0; pass < layout.passes; ++pass)
+        for (png_uint_32 y = 0; y < layout.height; ++y)
+            png_read_row (png, firstLine + static_cast<size_t> (y) * static_cast<size_t> (lineStride), nullptr);
+
+    png_read_end (png, info);
+    return true;
+}
+
+/** RGBA or RGB, as read, into JUCE's pixels in place: premultiplied where
+    there is alpha, exactly as JUCE's own reader converts them. */
+void convertToJucePixels (const juce::Image::BitmapData& lines, bool hasAlpha)
+{
+    for (int y = 0; y < lines.height; ++y)
+    {
+        auto* pixel = lines.getLinePointer (y);
+
+        for (int x = 0; x < lines.width; ++x, pixel += lines.pixelStride)
+        {
+            const auto r = pixel[0], g = pixel[1], b = pixel[2];
+
+            if (hasAlpha)
+            {
+                auto* argb = reinterpret_cast<juce::PixelARGB*> (pixel);
+                argb->setARGB (pixel[3], r, g, b);
+                argb->premultiply();
+            }
+            else
+            {
+                reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (0, r, g, b);
+            }
+        }
+    }
+}
+
+/** Decodes a PNG straight into pages of its own, with no copy of the image
+    on the heap on the way; null for data that is no PNG or does not
+    decode. */
+juce::Image decodePng (const void* data, size_t size)
+{
+    MemoryReader reader { static_cast<png_const_bytep> (data), size, 0 };
+
+    if (size < 8 || png_sig_cmp (reader.data, 0, 8) != 0)
+        return {};
+
+    auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, stopReading, ignoreWarning);
+
+    if (png == nullptr)
+        return {};
+
+    auto* info = png_create_info_struct (png);
+    juce::Image image;
+    PngLayout layout;
+
+    if (info != nullptr)
+    {
+        png_set_read_fn (png, &reader, readFromMemory);
+
+        if (readLayout (png, info, layout) && layout.width > 0 && layout.height > 0)
+        {
+            const auto format = layout.hasAlpha ? juce::Image::ARGB : juce::Image::RGB;
+            juce::ImagePixelData::Ptr pixels (new PagedPixelData (format, static_cast<int> (layout.width), static_cast<int> (layout.height)));
+            juce::Image decoded (pixels);
+
+            if (static_cast<PagedPixelData*> (pixels.get())->isValid())
+            {
+                const juce::Image::BitmapData lines (decoded, juce::Image::BitmapData::writeOnly);
+
+                if (readLines (png, info, lines.data, lines.lineStride, layout))
+                {
+                    convertToJucePixels (lines, layout.hasAlpha);
+                    decoded.getProperties()->set ("originalImageHadAlpha", layout.hasAlpha);
+                    image = decoded;
+                }
+            }
+        }
+    }
+
+    png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
+    return image;
+}
+
+} // namespace
 
 ImageDecoder::ImageDecoder() = default;
 
@@ -149,8 +316,11 @@ void ImageDecoder::waitForWorkers()
 
 void ImageDecoder::decodeClaimed (Decode& decode)
 {
-    // Software images: JUCE decodes them on any thread.
-    auto image = juce::ImageFileFormat::loadFrom (decode.data, decode.size);
+    // Other formats go to JUCE, which decodes software images on any thread.
+    auto image = decodePng (decode.data, decode.size);
+
+    if (image.isNull())
+        image = juce::ImageFileFormat::loadFrom (decode.data, decode.size);
     std::vector<std::weak_ptr<Listener>> toTell;
 
     {

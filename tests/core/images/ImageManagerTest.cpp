@@ -152,6 +152,31 @@ TEST (ImageManagerSources, ManagersOfOneProcessShareTheDecodedImage)
     EXPECT_TRUE (first.getImage (4) == second.getImage (4)); // one pixel store
 }
 
+TEST (ImageManagerSources, OtherFormatsDecodeAndDecodedImagesDrawAndCopyAsSoftwareImages)
+{
+    juce::Image red (juce::Image::RGB, 6, 4, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream jpeg;
+    juce::JPEGImageFormat().writeImageToStream (red, jpeg);
+    const auto png = encodePng (6, juce::Colours::green);
+
+    ImageManager manager (false);
+    manager.setImageSource (1, jpeg.getData(), jpeg.getDataSize());
+    manager.setImageSource (2, png.getData(), png.getSize());
+    ASSERT_TRUE (manager.getImage (1).isValid());
+    EXPECT_EQ (manager.getImage (1).getWidth(), 6);
+
+    // Drawn into, a copy keeps the pixels it had.
+    auto image = manager.getImage (2);
+    const auto copy = image.createCopy();
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::blue);
+    }
+    EXPECT_EQ (image.getPixelAt (1, 1), juce::Colours::blue);
+    EXPECT_EQ (copy.getPixelAt (1, 1), juce::Colours::green);
+}
+
 TEST (ImageManagerSources, DataThatDoesNotDecodeGivesANullImage)
 {
     const char garbage[] = "not an image at all";

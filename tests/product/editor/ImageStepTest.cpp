@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace nuvra;
 using namespace nuvra::test;
 using halcyra::NuvraParameter;
@@ -254,4 +256,29 @@ TEST_F (ImageStepTest, KeepsTheImagesOfTheLastTwoModesShownAndLittleMore)
     view.finishPendingImages();
     EXPECT_EQ (manager.getNumDecodes(), decodes + 6);
     EXPECT_TRUE (stripOf (view.sizeKnob) == manager.getImage (45 + 2));
+}
+
+TEST (EditorImageDecoding, EveryEmbeddedImageDecodesExactlyAsJucesOwnReader)
+{
+    juce::SharedResourcePointer<halcyra::ImageDecoder> decoder;
+
+    for (const int id : editorImageIds())
+    {
+        SCOPED_TRACE (id);
+        const auto png = getEditorImage (id);
+        const auto decoded = decoder->decodeHere (png.data, png.size)->getImage();
+        const auto reference = juce::ImageFileFormat::loadFrom (png.data, png.size);
+
+        ASSERT_EQ (decoded.getFormat(), reference.getFormat());
+        ASSERT_EQ (decoded.getBounds(), reference.getBounds());
+
+        const juce::Image::BitmapData ours (decoded, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData juces (reference, juce::Image::BitmapData::readOnly);
+        ASSERT_EQ (ours.pixelStride, juces.pixelStride);
+        ASSERT_EQ (ours.lineStride, juces.lineStride);
+
+        for (int y = 0; y < ours.height; ++y)
+            ASSERT_EQ (std::memcmp (ours.getLinePointer (y), juces.getLinePointer (y), (size_t) (ours.width * ours.pixelStride)), 0)
+                << "line " << y;
+    }
 }
