@@ -90,8 +90,8 @@ namespace
                                        geometry::kImageSmallUnipolarStripBase, geometry::kImageSmallBipolarStripBase,
                                        geometry::kImageLitDotBase, geometry::kImageDividerBase };
 
-    /** Every image the view shows in the mode: the mode's own six and those
-        of every mode. */
+    /** Every image the view shows in the mode: the mode's own six and the
+        ones all modes share. */
     std::vector<int> imageIdsOf (int mode)
     {
         std::vector<int> ids;

@@ -44,11 +44,14 @@ public:
 
         for (auto& entry : entries)
         {
+            // Counted before the decode can end on a worker, and taken back
+            // when it had ended already.
+            remaining.fetch_add (1);
             bool told = false;
             entry.decode = manager.decoder->decodeOnWorker (entry.source.data, entry.source.size, shared_from_this(), told);
 
-            if (told)
-                remaining.fetch_add (1);
+            if (! told)
+                remaining.fetch_sub (1);
         }
 
         // The count started at one, so that no decode ending meanwhile could

@@ -258,12 +258,26 @@ TEST_F (ImageStepTest, KeepsTheImagesOfTheLastTwoModesShownAndLittleMore)
     EXPECT_TRUE (stripOf (view.sizeKnob) == manager.getImage (45 + 2));
 }
 
-TEST (EditorImageDecoding, EveryEmbeddedImageDecodesExactlyAsJucesOwnReader)
+TEST (EditorImageDecoding, TheEmbeddedImagesDecodeExactlyAsJucesOwnReaderDecodesThem)
 {
     juce::SharedResourcePointer<halcyra::ImageDecoder> decoder;
 
+    // The shared images and the families of three modes: every size and
+    // pixel format there is (all of them take minutes under a sanitizer).
+    auto isSampled = [] (int id)
+    {
+        for (int base : { 22, 45, 68, 91, 137, 161 })
+            if (geometry::isInFamily (id, base))
+                return id - base == 0 || id - base == 11 || id - base == 22;
+
+        return true;
+    };
+
     for (const int id : editorImageIds())
     {
+        if (! isSampled (id))
+            continue;
+
         SCOPED_TRACE (id);
         const auto png = getEditorImage (id);
         const auto decoded = decoder->decodeHere (png.data, png.size)->getImage();
