@@ -3,8 +3,6 @@
 #include "IImageManager.h"
 #include "ImageDecoder.h"
 
-#include <juce_events/juce_events.h>
-
 #include <cstdint>
 #include <map>
 
@@ -76,7 +74,8 @@ public:
     /** The pixel memory of the decoded sources held now. */
     size_t getDecodedBytes() const noexcept { return decodedBytes; }
 
-    /** How many requests are on their way. */
+    /** How many requests it has handed out that still exist: on their way,
+        or delivered and not yet let go. */
     int getNumPendingRequests() const noexcept { return numPendingRequests; }
 
     static constexpr const char* kHighResolutionProperty = "2xResolution";
