@@ -254,8 +254,6 @@ TEST (ImageManagerBudget, ADroppedImageDecodesAgainAndGivenImagesAreNeverDropped
     EXPECT_EQ (manager.getDecodedBytes(), 120u);
 }
 
-} // namespace
-
 //==============================================================================
 // Images decoded on worker threads
 
@@ -412,3 +410,5 @@ TEST (ImageManagerViewers, TheLastViewClosingLetsGoOfEveryDecodedImage)
     EXPECT_TRUE (second.isDecoded (0));
     second.removeViewer();
 }
+
+} // namespace
