@@ -1,5 +1,6 @@
 // The image step: the sizes and positions it gives every control, the
-// images of each mode, and decoding on first use.
+// images of each mode, decoding on first use, and the decoder's pixels
+// against JUCE's own PNG reader.
 
 #include "EditorImages.h"
 #include "MouseDriver.h"
