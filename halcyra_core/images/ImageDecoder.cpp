@@ -4,6 +4,12 @@
 
 #include <png.h>
 
+#if JUCE_LINUX
+ #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
+
 #include <csetjmp>
 #include <cstring>
 
@@ -119,6 +125,24 @@ void convertToJucePixels (const juce::Image::BitmapData& lines, bool hasAlpha)
             }
         }
     }
+}
+
+/** Lowers the calling worker thread's share of the processor below the
+    message thread's, once per thread: on a busy machine the host's message
+    thread, which draws every window, comes first, and the workers take what
+    is left. */
+void yieldToTheMessageThread()
+{
+   #if JUCE_LINUX
+    thread_local bool lowered = false;
+
+    if (! lowered)
+    {
+        // A thread's nice value is its own on Linux.
+        setpriority (PRIO_PROCESS, static_cast<id_t> (syscall (SYS_gettid)), 10);
+        lowered = true;
+    }
+   #endif
 }
 
 /** Decodes a PNG straight into pages of its own, with no copy of the image
@@ -296,6 +320,8 @@ void ImageDecoder::finishAnyDecodeOf (const void* data, size_t size)
 
 void ImageDecoder::runOnWorker (const std::weak_ptr<Decode>& weak)
 {
+    yieldToTheMessageThread();
+
     // A thread that finishes it itself may have claimed it first.
     if (auto decode = weak.lock())
         decodeIfQueued (*decode);
