@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <tuple>
+#include <vector>
 
 namespace nuvra
 {
@@ -82,6 +84,29 @@ namespace
 
     constexpr int kOpenManualItem = 100;
     constexpr int kVersionItem = 101;
+
+    /** The six image families with one image per mode. */
+    constexpr int kModeFamilyBases[] { geometry::kImageBigStripBase, geometry::kImageMediumStripBase,
+                                       geometry::kImageSmallUnipolarStripBase, geometry::kImageSmallBipolarStripBase,
+                                       geometry::kImageLitDotBase, geometry::kImageDividerBase };
+
+    /** Every image the view shows in the mode: the mode's own six and the
+        ones all modes share. */
+    std::vector<int> imageIdsOf (int mode)
+    {
+        std::vector<int> ids;
+
+        for (const int id : geometry::kEditorImageIds)
+        {
+            const auto family = std::find_if (std::begin (kModeFamilyBases), std::end (kModeFamilyBases),
+                                              [id] (int base) { return geometry::isInFamily (id, base); });
+
+            if (family == std::end (kModeFamilyBases) || id == *family + mode)
+                ids.push_back (id);
+        }
+
+        return ids;
+    }
 } // namespace
 
 Nuvra_Editor::Nuvra_Editor (halcyra::IPluginCore& core)
@@ -129,8 +154,13 @@ Nuvra_Editor::Nuvra_Editor (halcyra::IPluginCore& core, halcyra::IPlatformAction
       filterPostButton (core.getParameterTree()),
       ownPlatformActions (actions == nullptr ? std::make_unique<halcyra::PlatformActions>() : nullptr),
       platformActions (actions != nullptr ? *actions : *ownPlatformActions),
+      imageViewer (core.getImageManager()),
       modeHandOver ([this] (float mode) { reactToMode (mode); })
 {
+    // The images decode on worker threads while the view is built.
+    loadImages();
+    showImagesOf (currentMode(), false);
+
     applyStoredUISize();
     buildHeader();
     buildReverbPanel();
@@ -144,9 +174,11 @@ Nuvra_Editor::~Nuvra_Editor()
     removeMouseListener (&tooltipViewer);
 
     // Once the registration is gone no new hand-over can start, so the
-    // cancel that follows is final.
+    // cancel that follows is final; with no hand-over left, no reaction can
+    // ask for images after theirs are dropped.
     modeRegistration.reset();
     modeHandOver.cancel();
+    pendingImages.reset();
 }
 
 void Nuvra_Editor::applyStoredUISize()
@@ -418,13 +450,12 @@ void Nuvra_Editor::finishConstruction()
 {
     auto& tree = pluginCore.getParameterTree();
 
-    loadImages();
-
     // Registered before the images are applied: a mode change on another
     // thread from here on is seen, and the reaction below reads the mode
-    // after it.
+    // after it. A mode changed since the decoding started overtakes it.
     modeRegistration.attach (tree, kModeParameterId, *this);
-    setImages();
+    showImagesOf (currentMode(), true);
+    finishPendingImages();
     reverbModeChanged (static_cast<int> (rawValue (tree, kModeParameterId)));
 
     aboutSplash.setBounds (toRectangle (geometry::kAboutSplashBounds));
@@ -525,14 +556,14 @@ void Nuvra_Editor::reactToMode (float mode)
 {
     ++modeReactionCount;
     lastReactedMode = static_cast<int> (mode);
-    setImages();
+    showImagesOf (currentMode(), true);
     reverbModeChanged (static_cast<int> (mode));
 }
 
 void Nuvra_Editor::loadImages()
 {
-    // Registered only: each image is decoded when a control first asks for
-    // it, so an editor holds the images of one mode, not of all 23.
+    // Registered only: each image is decoded when the view first shows it,
+    // so an editor holds the images of one mode, not of all 23.
     auto& images = pluginCore.getImageManager();
 
     for (const int id : editorImageIds())
@@ -542,15 +573,58 @@ void Nuvra_Editor::loadImages()
     }
 }
 
-void Nuvra_Editor::setImages()
+int Nuvra_Editor::currentMode()
 {
     // The mode as the tree holds it now, not as a listener was told.
     auto* modeParameter = pluginCore.getParameterTree().getParameter (kModeParameterId);
     jassert (modeParameter != nullptr);
 
     const auto rawMode = modeParameter != nullptr ? modeParameter->convertFrom0to1 (modeParameter->getValue()) : 0.0f;
-    const int mode = std::clamp (static_cast<int> (rawMode), 0, geometry::kModeCount - 1);
+    return std::clamp (static_cast<int> (rawMode), 0, geometry::kModeCount - 1);
+}
 
+void Nuvra_Editor::setImages()
+{
+    pendingImages.reset();
+    applyImages (currentMode());
+}
+
+void Nuvra_Editor::showImagesOf (int mode, bool applyWhenReady)
+{
+    // Already on their way: the same mode again changes nothing.
+    if (pendingImages != nullptr && pendingImagesMode == mode)
+        return;
+
+    // A newer mode overtakes: images still on their way are never applied.
+    pendingImages.reset();
+
+    const auto ids = imageIdsOf (mode);
+    auto& images = pluginCore.getImageManager();
+
+    if (images.areReady (ids))
+    {
+        if (applyWhenReady)
+            applyImages (mode);
+
+        return;
+    }
+
+    pendingImagesMode = mode;
+    pendingImages = images.requestImages (ids, [this, mode]
+    {
+        pendingImages.reset();
+        applyImages (mode);
+    });
+}
+
+void Nuvra_Editor::finishPendingImages()
+{
+    if (pendingImages != nullptr)
+        pendingImages->finishNow();
+}
+
+void Nuvra_Editor::applyImages (int mode)
+{
     auto& images = pluginCore.getImageManager();
     auto image = [&images] (int id) { return juce::Image (images.getImage (id)); };
 
@@ -627,6 +701,9 @@ void Nuvra_Editor::setImages()
                                             image (geometry::kImagePreviousOver));
     presetToolbar.nextButton.setImages (image (geometry::kImageNextNormal), image (geometry::kImageNextDown),
                                         image (geometry::kImageNextOver));
+
+    imagesMode = mode;
+    ++reskinCount;
 }
 
 void Nuvra_Editor::reverbModeChanged (int mode)

@@ -6,6 +6,7 @@
 #include "editor/EditorInfo.h"
 #include "editor/IPlatformActions.h"
 #include "editor/MessageThreadHandOver.h"
+#include "images/IImageManager.h"
 #include "parameters/ScopedParameterListener.h"
 #include "widgets/Halcyra_AltComponent.h"
 #include "widgets/Halcyra_ComboBoxLAF.h"
@@ -34,7 +35,14 @@ namespace nuvra
     listener on whichever thread changed the mode; the reaction always runs
     on the message thread, handed over without waiting when the change came
     from elsewhere (host automation on the audio thread). Message thread
-    only, apart from parameterChanged. */
+    only, apart from parameterChanged.
+
+    The reaction shows the mode's knobs at once. Its images are applied at
+    once too when the image manager holds them; otherwise worker threads
+    decode them and the view keeps its skin, and stays usable, until all
+    of them are ready: it never shows a mix of two modes' images, and a
+    newer mode overtakes images still on their way. The constructor waits
+    for its first images, so a new view is always complete. */
 class Nuvra_Editor : public juce::Component,
                      public juce::ComboBox::Listener,
                      public juce::Button::Listener,
@@ -58,8 +66,24 @@ public:
     /** Registers every editor image with the core's image manager. */
     void loadImages();
 
-    /** Gives every control the images of the current mode. */
+    /** Gives every control the images of the current mode at once,
+        decoding on the calling thread what is not decoded yet. Images still
+        on their way for an earlier change are dropped. */
     void setImages();
+
+    /** Finishes a re-skin whose images are on their way: decodes what is
+        left on the calling thread and applies them before returning. For
+        tests and tools that need the skin complete at a given moment. */
+    void finishPendingImages();
+
+    /** True while the images of a mode change are on their way. */
+    bool isWaitingForImages() const noexcept { return pendingImages != nullptr; }
+
+    /** The mode whose images the controls show (for tests). */
+    int getImagesMode() const noexcept { return imagesMode; }
+
+    /** How many times the controls have been given a mode's images (for tests). */
+    int getReskinCount() const noexcept { return reskinCount; }
 
     /** Shows the knobs of a mode and sets how they commit. */
     void reverbModeChanged (int mode);
@@ -140,12 +164,22 @@ private:
     void openMakerPage();
 
     void reactToMode (float mode);
+    int currentMode();
+    void showImagesOf (int mode, bool applyWhenReady);
+    void applyImages (int mode);
 
     // Declared last, so that on every way out, a throwing constructor
-    // included, the mode parameter's registration goes first and a pending
-    // hand-over next, before any control they reach.
+    // included, the mode parameter's registration goes first, a pending
+    // hand-over next and then images on their way, before any control they
+    // reach.
     std::unique_ptr<halcyra::IPlatformActions> ownPlatformActions;
     halcyra::IPlatformActions& platformActions;
+
+    halcyra::IImageManager::ScopedViewer imageViewer;
+    std::unique_ptr<halcyra::IImageManager::PendingImages> pendingImages;
+    int pendingImagesMode = -1;
+    int imagesMode = -1;
+    int reskinCount = 0;
 
     halcyra::MessageThreadHandOver modeHandOver;
     halcyra::ScopedParameterListener modeRegistration;

@@ -10,6 +10,8 @@ packages=(
     libfftw3-dev
     librubberband-dev
     libzita-convolver-dev
+    # The editor's images are decoded with the system's libpng.
+    libpng-dev
     # The manual's PDF: groff's PDF device (gropdf, not in groff-base) is a
     # Perl program that compresses with Perl's Compress::Zlib.
     groff

@@ -1,29 +1,40 @@
 // The editor of the real processor, opened headless as a host opens it, and
-// drawn whole into an image as its first full paint. Prints one table, with
-// the goals beside the figures:
+// drawn whole into an image as its first full paint. Prints one table, each
+// figure beside its goal and whether it holds:
 //  - first open at "Large" in this fresh process, from createEditorIfNeeded
 //    to the end of the first full paint; the first creation of the editor's
 //    typeface (which scans the system's font folders) is timed on its own
 //    just before it, and counted in;
 //  - re-open: close and open again, to the end of the first full paint, the
-//    median of 10;
+//    median of 10 (a closed editor's images are let go, so each opening
+//    decodes its mode's images again);
 //  - the process's resident memory (VmRSS) before the first open, with the
 //    editor open and painted, after closing, and after the open editor has
-//    shown all 23 modes;
-//  - re-skin: from setting the reverb mode on the message thread to the end of
-//    the next full paint, for modes never shown before (their images are
-//    decoded then), for the last two modes shown (the image manager keeps
-//    their images) and for modes shown longer ago (decoded again).
+//    shown all 23 modes, and the part of it that is not pages of files
+//    (RssAnon): reading a mode's images for the first time brings the pages
+//    of their PNG files in the plug-in's binary in, about 0.8 MB a mode,
+//    which the system may drop again; and the decoded images the image
+//    manager holds for the instance once its editor has closed;
+//  - a mode change on the message thread, for modes never shown before (their
+//    images are decoded then), for the last two modes shown (the image
+//    manager keeps their images) and for modes shown longer ago (decoded
+//    again). The message loop runs as a host's does, one round at a time,
+//    until the mode's images are applied, and then the window is painted
+//    whole: the longest stall is the longest of these steps (the change
+//    itself, a round of the loop, the paint), in which the message thread
+//    could not draw the host's windows; the time on screen runs from the
+//    change to the end of that paint.
 //
 // Each time is given as wall time, which the goals are about, and as the
-// message thread's CPU time, which leaves out the time it waited for a core.
+// message thread's CPU time, which leaves out the time it waited for a core
+// (for the time on screen, the CPU time of the steps that make it up).
 //
 // The processor is prepared for stereo at 48 kHz, as a host prepares it. A
 // change to a convolution mode sets its impulse loader to work on other
 // threads; the program lets that work end before each timed step, so that
 // the figures are the editor's own.
 //
-// Usage: halcyra_editor_bench
+// Usage: halcyra_editor_bench        (also worth running under taskset -c 0,1)
 
 #include "MachineReadings.h"
 #include "Nuvra_Fonts.h"
@@ -35,6 +46,7 @@
 #include "NuvraImpulses.h"
 #include "NuvraParameters.h"
 #include "common/CoreConstants.h"
+#include "images/ImageManager.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,7 +61,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+namespace juce
+{
+// JUCE's own Linux message loop step: handles what waits and answers false
+// when nothing did.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -62,9 +82,13 @@ constexpr int kRecentRounds = 15;
 constexpr int kOlderRounds = 2;
 constexpr int kLoaderTimeoutMs = 60000;
 
-constexpr double kFirstOpenGoalMs = 300.0;
-constexpr double kMemoryGrowthGoalMB = 100.0;
-constexpr double kReskinGoalMs = 50.0;
+constexpr double kFirstOpenGoalMs = 150.0;
+constexpr double kMemoryGrowthGoalMB = 60.0;
+constexpr double kClosedEditorImagesGoalMB = 0.0;
+constexpr double kStallGoalMs = 16.0; // one frame at 60 Hz
+constexpr double kOnScreenMedianGoalMs = 100.0;
+constexpr double kOnScreenWorstGoalMs = 200.0;
+constexpr double kRecentModeGoalMs = 16.0;
 
 /** Wall and calling-thread CPU time of one step, in milliseconds. */
 struct Timing
@@ -74,6 +98,12 @@ struct Timing
 
     Timing operator+ (const Timing& other) const { return { wall + other.wall, cpu + other.cpu }; }
 };
+
+/** The longest of two steps, wall and CPU time each. */
+Timing longer (const Timing& a, const Timing& b)
+{
+    return { std::max (a.wall, b.wall), std::max (a.cpu, b.cpu) };
+}
 
 double threadCpuMilliseconds()
 {
@@ -89,19 +119,33 @@ Timing timed (const std::function<void()>& step)
              threadCpuMilliseconds() - cpuStart };
 }
 
-/** The process's resident set in MB (2^20 bytes), or -1 where procfs has none. */
-double residentMegabytes()
+/** The process's resident set in MB (2^20 bytes): all of it, and the part
+    that is its own memory rather than pages of files it has read (the
+    plug-in's embedded images among them); -1 where procfs has none. */
+struct Resident
+{
+    double total = -1.0;
+    double anonymous = -1.0;
+};
+
+Resident residentMegabytes()
 {
     // Freed memory the allocator still holds (the loader's worker threads
     // leave some in their arenas) is not the editor's.
     malloc_trim (0);
 
+    Resident resident;
     std::ifstream status ("/proc/self/status");
     std::string line;
     while (std::getline (status, line))
+    {
+        // Given in kB.
         if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stod (line.substr (6)) / 1024.0; // given in kB
-    return -1.0;
+            resident.total = std::stod (line.substr (6)) / 1024.0;
+        else if (line.rfind ("RssAnon:", 0) == 0)
+            resident.anonymous = std::stod (line.substr (8)) / 1024.0;
+    }
+    return resident;
 }
 
 /** Median and worst of a series, each taken for wall and CPU time apart. */
@@ -178,6 +222,15 @@ struct Host
         juce::ignoreUnused (image);
     }
 
+    nuvra::Nuvra_Editor& view() { return window->getMainView(); }
+
+    /** The decoded images the instance's image manager holds, in MB. */
+    double decodedImagesMegabytes()
+    {
+        auto& images = dynamic_cast<halcyra::ImageManager&> (processor.getCore().getImageManager());
+        return static_cast<double> (images.getDecodedBytes()) / double (1 << 20);
+    }
+
     /** Lets the impulse loader finish what a mode change gave it. */
     void waitForLoader()
     {
@@ -197,19 +250,98 @@ std::string format (const char* pattern, double value)
     return text;
 }
 
+const char* verdict (bool holds)
+{
+    return holds ? "met" : "MISSED";
+}
+
 void printTime (const std::string& measure, const Timing& t, double goalMs = 0.0)
 {
-    const auto goal = goalMs > 0.0 ? format ("< %.0f ms", goalMs) : std::string();
-    const auto verdict = goalMs <= 0.0 ? "" : t.wall < goalMs ? "met" : "MISSED";
-    std::printf ("| %s | %.1f ms | %.1f ms | %s | %s |\n", measure.c_str(), t.wall, t.cpu, goal.c_str(), verdict);
+    const auto goal = goalMs > 0.0 ? format ("<= %.0f ms", goalMs) : std::string();
+    std::printf ("| %s | %.1f ms | %.1f ms | %s | %s |\n", measure.c_str(), t.wall, t.cpu, goal.c_str(),
+                 goalMs > 0.0 ? verdict (t.wall <= goalMs) : "");
 }
 
 void printMemory (const std::string& measure, double mb, double base, bool hasGoal)
 {
     const auto figure = base < 0.0 ? format ("%.1f MB", mb) : format ("%.1f MB", mb) + format (" (%+.1f)", mb - base);
-    const auto goal = hasGoal ? format ("growth < %.0f MB", kMemoryGrowthGoalMB) : std::string();
-    const auto verdict = ! hasGoal ? "" : mb - base < kMemoryGrowthGoalMB ? "met" : "MISSED";
-    std::printf ("| %s | %s | | %s | %s |\n", measure.c_str(), figure.c_str(), goal.c_str(), verdict);
+    const auto goal = hasGoal ? format ("growth <= +%.0f MB", kMemoryGrowthGoalMB) : std::string();
+    std::printf ("| %s | %s | | %s | %s |\n", measure.c_str(), figure.c_str(), goal.c_str(),
+                 hasGoal ? verdict (mb - base <= kMemoryGrowthGoalMB) : "");
+}
+
+void printMemory (const std::string& measure, const Resident& r, const Resident& base, bool hasGoal)
+{
+    const bool first = &r == &base;
+    printMemory ("resident memory " + measure, r.total, first ? -1.0 : base.total, hasGoal);
+    printMemory ("- of which anonymous (not file pages), " + measure, r.anonymous, first ? -1.0 : base.anonymous, hasGoal);
+}
+
+/** One mode change as the user sees it. */
+struct ModeChange
+{
+    Timing longestStall;
+    Timing onScreen;
+};
+
+/** Sets the mode on the message thread, turns the message loop until the
+    view shows the mode's images, and paints the window. */
+ModeChange changeMode (Host& host, int mode)
+{
+    ModeChange change;
+    auto step = [&change] (const std::function<void()>& work)
+    {
+        const auto t = timed (work);
+        change.longestStall = longer (change.longestStall, t);
+        change.onScreen.cpu += t.cpu;
+    };
+
+    const auto start = std::chrono::steady_clock::now();
+    step ([&host, mode] { host.setParameter (parameterIdOf (halcyra::NuvraParameter::mode), mode); });
+
+    while (host.view().isWaitingForImages())
+    {
+        bool handled = false;
+        step ([&handled] { handled = juce::dispatchNextMessageOnSystemQueue (true); });
+
+        if (! handled)
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+
+    step ([&host] { host.paint(); });
+    change.onScreen.wall = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+
+    host.waitForLoader();
+    return change;
+}
+
+/** The medians and the worst of a series of mode changes. */
+struct ModeChangeSummary
+{
+    Summary stall;
+    Summary onScreen;
+    std::string count;
+};
+
+ModeChangeSummary summarise (const std::vector<ModeChange>& changes)
+{
+    std::vector<Timing> stalls, onScreen;
+    for (const auto& c : changes)
+    {
+        stalls.push_back (c.longestStall);
+        onScreen.push_back (c.onScreen);
+    }
+
+    return { summarise (stalls), summarise (onScreen), std::to_string (changes.size()) };
+}
+
+void printModeChanges (const std::string& what, const ModeChangeSummary& s, double worstStallGoalMs,
+                       double medianOnScreenGoalMs, double worstOnScreenGoalMs)
+{
+    printTime ("change to " + what + ": longest stall, median of " + s.count, s.stall.median);
+    printTime ("change to " + what + ": longest stall, worst of " + s.count, s.stall.worst, worstStallGoalMs);
+    printTime ("change to " + what + ": skin on screen, median of " + s.count, s.onScreen.median, medianOnScreenGoalMs);
+    printTime ("change to " + what + ": skin on screen, worst of " + s.count, s.onScreen.worst, worstOnScreenGoalMs);
 }
 
 } // namespace
@@ -234,15 +366,16 @@ int main()
         host.waitForLoader();
     }
 
-    const double rssBefore = residentMegabytes();
+    const auto rssBefore = residentMegabytes();
 
     // First open, in this fresh process.
     const auto typeface = timed ([] { juce::ignoreUnused (nuvra::Nuvra_DefaultTypeface()); });
     const auto firstOpen = typeface + timed ([&host] { host.open(); host.paint(); });
-    const double rssOpen = residentMegabytes();
+    const auto rssOpen = residentMegabytes();
 
     host.close();
-    const double rssClosed = residentMegabytes();
+    const auto rssClosed = residentMegabytes();
+    const double closedEditorImages = host.decodedImagesMegabytes();
 
     // Re-open: close and open again.
     std::vector<Timing> reopens;
@@ -251,31 +384,24 @@ int main()
     for (int i = 0; i < kReopenCount; ++i)
         reopens.push_back (timed ([&host] { host.close(); host.open(); host.paint(); }));
 
-    // Re-skin. The open editor has shown the first mode only so far.
-    auto reskin = [&host] (int mode)
-    {
-        const auto t = timed ([&host, mode] { host.setParameter (parameterIdOf (halcyra::NuvraParameter::mode), mode); host.paint(); });
-        host.waitForLoader();
-        return t;
-    };
-
-    std::vector<Timing> newModes, recentModes, olderModes;
+    // Mode changes. The open editor has shown the first mode only so far.
+    std::vector<ModeChange> newModes, recentModes, olderModes;
     for (int mode = 0; mode < kFirstMode; ++mode)
-        newModes.push_back (reskin (mode));
+        newModes.push_back (changeMode (host, mode));
 
     // Back at the first mode, whose impulse the baseline held too.
-    olderModes.push_back (reskin (kFirstMode));
-    const double rssAllModes = residentMegabytes();
+    olderModes.push_back (changeMode (host, kFirstMode));
+    const auto rssAllModes = residentMegabytes();
 
     // Switching back and forth between the last two modes shown.
     for (int round = 0; round < kRecentRounds; ++round)
         for (int mode : { 21, kFirstMode })
-            recentModes.push_back (reskin (mode));
+            recentModes.push_back (changeMode (host, mode));
 
     // Modes shown before, but three or more changes ago.
     for (int round = 0; round < kOlderRounds; ++round)
         for (int mode = 0; mode < kModeCount; ++mode)
-            olderModes.push_back (reskin ((mode + 7 * round) % kModeCount));
+            olderModes.push_back (changeMode (host, (mode + 7 * round) % kModeCount));
 
     host.close();
 
@@ -283,9 +409,6 @@ int main()
     const auto newMode = summarise (newModes);
     const auto recentMode = summarise (recentModes);
     const auto olderMode = summarise (olderModes);
-    const auto newCount = std::to_string (newModes.size());
-    const auto recentCount = std::to_string (recentModes.size());
-    const auto olderCount = std::to_string (olderModes.size());
 
     std::printf ("CPU: %s\nBuild: %s\nEditor at \"Large\" (1204 x 790); processor prepared for stereo at 48 kHz, its impulse "
                  "loader idle at each timed step; a full paint is a snapshot of the whole window; MB = 2^20 bytes\n\n",
@@ -296,16 +419,15 @@ int main()
     printTime ("- of which first typeface creation", typeface);
     printTime ("re-open (close and open), median of " + std::to_string (kReopenCount), reopen.median);
     printTime ("re-open, worst of " + std::to_string (kReopenCount), reopen.worst);
-    printMemory ("resident memory before first open", rssBefore, -1.0, false);
-    printMemory ("resident memory, editor open and painted", rssOpen, rssBefore, true);
-    printMemory ("resident memory after closing", rssClosed, rssBefore, false);
-    printMemory ("resident memory, open editor after all 23 modes, back at the first", rssAllModes, rssBefore, true);
-    printTime ("re-skin, mode never shown, median of " + newCount, newMode.median, kReskinGoalMs);
-    printTime ("re-skin, mode never shown, worst of " + newCount, newMode.worst, kReskinGoalMs);
-    printTime ("re-skin, one of the last two modes shown, median of " + recentCount, recentMode.median, kReskinGoalMs);
-    printTime ("re-skin, one of the last two modes shown, worst of " + recentCount, recentMode.worst, kReskinGoalMs);
-    printTime ("re-skin, mode shown longer ago, median of " + olderCount, olderMode.median, kReskinGoalMs);
-    printTime ("re-skin, mode shown longer ago, worst of " + olderCount, olderMode.worst, kReskinGoalMs);
+    printMemory ("before first open", rssBefore, rssBefore, false);
+    printMemory ("with the editor open and painted", rssOpen, rssBefore, false);
+    printMemory ("after closing", rssClosed, rssBefore, false);
+    printMemory ("with the open editor after all 23 modes, back at the first", rssAllModes, rssBefore, true);
+    std::printf ("| decoded images the instance holds with its editor closed | %.1f MB | | %.0f MB | %s |\n",
+                 closedEditorImages, kClosedEditorImagesGoalMB, verdict (closedEditorImages <= kClosedEditorImagesGoalMB));
+    printModeChanges ("a mode never shown", newMode, kStallGoalMs, kOnScreenMedianGoalMs, kOnScreenWorstGoalMs);
+    printModeChanges ("one of the last two modes shown", recentMode, kRecentModeGoalMs, 0.0, kRecentModeGoalMs);
+    printModeChanges ("a mode shown longer ago", olderMode, kStallGoalMs, kOnScreenMedianGoalMs, kOnScreenWorstGoalMs);
 
     return 0;
 }

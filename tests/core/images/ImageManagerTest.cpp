@@ -1,4 +1,5 @@
 #include "images/ImageManager.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,31 @@ TEST (ImageManagerSources, ManagersOfOneProcessShareTheDecodedImage)
     EXPECT_TRUE (first.getImage (4) == second.getImage (4)); // one pixel store
 }
 
+TEST (ImageManagerSources, OtherFormatsDecodeAndDecodedImagesDrawAndCopyAsSoftwareImages)
+{
+    juce::Image red (juce::Image::RGB, 6, 4, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream jpeg;
+    juce::JPEGImageFormat().writeImageToStream (red, jpeg);
+    const auto png = encodePng (6, juce::Colours::green);
+
+    ImageManager manager (false);
+    manager.setImageSource (1, jpeg.getData(), jpeg.getDataSize());
+    manager.setImageSource (2, png.getData(), png.getSize());
+    ASSERT_TRUE (manager.getImage (1).isValid());
+    EXPECT_EQ (manager.getImage (1).getWidth(), 6);
+
+    // Drawn into, a copy keeps the pixels it had.
+    auto image = manager.getImage (2);
+    const auto copy = image.createCopy();
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::blue);
+    }
+    EXPECT_EQ (image.getPixelAt (1, 1), juce::Colours::blue);
+    EXPECT_EQ (copy.getPixelAt (1, 1), juce::Colours::green);
+}
+
 TEST (ImageManagerSources, DataThatDoesNotDecodeGivesANullImage)
 {
     const char garbage[] = "not an image at all";
@@ -226,6 +252,163 @@ TEST (ImageManagerBudget, ADroppedImageDecodesAgainAndGivenImagesAreNeverDropped
     EXPECT_TRUE (manager.isDecoded (7));
     EXPECT_EQ (manager.getImage (7).getWidth(), 50);
     EXPECT_EQ (manager.getDecodedBytes(), 120u);
+}
+
+//==============================================================================
+// Images decoded on worker threads
+
+/** Four sources of different colours, registered under IDs 0 to 3. */
+struct RequestFixture
+{
+    RequestFixture()
+    {
+        for (auto colour : { juce::Colours::red, juce::Colours::green, juce::Colours::blue, juce::Colours::white })
+            pngs.push_back (encodePng (10, colour));
+
+        for (int id = 0; id < 4; ++id)
+            manager.setImageSource (id, pngs[(size_t) id].getData(), pngs[(size_t) id].getSize());
+    }
+
+    ~RequestFixture()
+    {
+        decoder->waitForWorkers();
+        halcyra::test::pumpMessagesUntilIdle();
+    }
+
+    std::vector<juce::MemoryBlock> pngs;
+    ImageManager manager { false };
+    juce::SharedResourcePointer<ImageDecoder> decoder;
+};
+
+TEST (ImageManagerRequests, DeliverOnceOnTheMessageThreadWithEveryImageStored)
+{
+    RequestFixture f;
+    int calls = 0;
+    std::vector<bool> storedWhenCalled;
+
+    auto request = f.manager.requestImages ({ 0, 2 }, [&]
+    {
+        ++calls;
+        EXPECT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
+        storedWhenCalled = { f.manager.isDecoded (0), f.manager.isDecoded (2) };
+    });
+
+    EXPECT_FALSE (f.manager.isDecoded (0)); // nothing stored before the message thread takes it
+    ASSERT_TRUE (halcyra::test::pumpMessagesUntil ([&calls] { return calls > 0; }));
+    f.decoder->waitForWorkers();
+    ASSERT_TRUE (halcyra::test::pumpMessagesUntilIdle());
+
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (storedWhenCalled, (std::vector<bool> { true, true }));
+    EXPECT_FALSE (f.manager.isDecoded (1));
+    EXPECT_EQ (f.manager.getImage (2).getPixelAt (3, 1), juce::Colours::blue);
+    EXPECT_EQ (f.manager.getNumDecodes(), 2);
+    EXPECT_TRUE (f.manager.areReady ({ 0, 2 }));
+}
+
+TEST (ImageManagerRequests, ACancelledRequestNeverCallsAndStoresNothing)
+{
+    // Cancelled while its decodes may still run, and once they have ended
+    // with the delivery already on its way.
+    for (const bool decodesEnded : { false, true })
+    {
+        SCOPED_TRACE (decodesEnded);
+        RequestFixture f;
+        int calls = 0;
+
+        auto request = f.manager.requestImages ({ 0, 1, 2, 3 }, [&calls] { ++calls; });
+        EXPECT_EQ (f.manager.getNumPendingRequests(), 1);
+
+        if (decodesEnded)
+            f.decoder->waitForWorkers();
+
+        request.reset();
+        EXPECT_EQ (f.manager.getNumPendingRequests(), 0);
+        f.decoder->waitForWorkers();
+        ASSERT_TRUE (halcyra::test::pumpMessagesUntilIdle());
+
+        EXPECT_EQ (calls, 0);
+        EXPECT_EQ (f.manager.getDecodedBytes(), 0u);
+        EXPECT_EQ (f.manager.getNumDecodes(), 0);
+    }
+}
+
+TEST (ImageManagerRequests, FinishingNowDecodesOnTheCallingThreadAndCallsBeforeReturning)
+{
+    RequestFixture f;
+    int calls = 0;
+
+    auto request = f.manager.requestImages ({ 1, 3 }, [&calls] { ++calls; });
+    request->finishNow();
+
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (f.manager.getImage (3).getPixelAt (0, 0), juce::Colours::white);
+    EXPECT_TRUE (f.manager.areReady ({ 1, 3 }));
+
+    // The delivery the workers queued finds nothing left to do.
+    f.decoder->waitForWorkers();
+    ASSERT_TRUE (halcyra::test::pumpMessagesUntilIdle());
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (f.manager.getNumDecodes(), 2);
+}
+
+TEST (ImageManagerRequests, ManagersShareADecodeOnItsWayAndTheImagesOneHolds)
+{
+    RequestFixture f;
+    ImageManager second (false);
+    second.setImageSource (7, f.pngs[1].getData(), f.pngs[1].getSize());
+
+    // Both ask for the green source before either has it.
+    auto first = f.manager.requestImages ({ 1 }, [] {});
+    auto other = second.requestImages ({ 7 }, [] {});
+    first->finishNow();
+    other->finishNow();
+    EXPECT_TRUE (f.manager.getImage (1) == second.getImage (7)); // one pixel store
+
+    // Held by one manager, ready for the other without decoding.
+    ImageManager third (false);
+    third.setImageSource (2, f.pngs[1].getData(), f.pngs[1].getSize());
+    third.setImageSource (3, f.pngs[2].getData(), f.pngs[2].getSize());
+    EXPECT_TRUE (third.areReady ({ 2 }));
+    EXPECT_FALSE (third.areReady ({ 2, 3 })); // blue: decoded by no one yet
+}
+
+TEST (ImageManagerViewers, TheLastViewClosingLetsGoOfEveryDecodedImage)
+{
+    RequestFixture f;
+    f.manager.setImage (9, makeImage (4)); // given: stays
+
+    f.manager.addViewer();
+    f.manager.addViewer();
+    const auto red = f.manager.getImage (0);
+    auto request = f.manager.requestImages ({ 1 }, [] {});
+    request->finishNow();
+    request.reset();
+    ASSERT_TRUE (f.manager.isDecoded (1));
+
+    f.manager.removeViewer();
+    EXPECT_TRUE (f.manager.isDecoded (0)) << "one view is still open";
+
+    f.manager.removeViewer();
+    for (int id = 0; id < 4; ++id)
+        EXPECT_FALSE (f.manager.isDecoded (id)) << id;
+
+    EXPECT_EQ (f.manager.getDecodedBytes(), 0u);
+    EXPECT_TRUE (f.manager.isDecoded (9));
+    EXPECT_EQ (f.manager.getNumImages(), 5u); // the sources stay registered
+    EXPECT_EQ (red.getReferenceCount(), 1) << "no one but this copy holds the pixels";
+
+    // Another manager's view keeps what it shows; only this manager let go.
+    ImageManager second (false);
+    second.setImageSource (0, f.pngs[0].getData(), f.pngs[0].getSize());
+    second.addViewer();
+    const auto shared = second.getImage (0);
+    f.manager.addViewer();
+    EXPECT_TRUE (f.manager.getImage (0) == shared);
+    f.manager.removeViewer();
+    EXPECT_FALSE (f.manager.isDecoded (0));
+    EXPECT_TRUE (second.isDecoded (0));
+    second.removeViewer();
 }
 
 } // namespace

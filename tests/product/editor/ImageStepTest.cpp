@@ -1,5 +1,6 @@
 // The image step: the sizes and positions it gives every control, the
-// images of each mode, and decoding on first use.
+// images of each mode, decoding on first use, and the decoder's pixels
+// against JUCE's own PNG reader.
 
 #include "EditorImages.h"
 #include "MouseDriver.h"
@@ -12,6 +13,8 @@
 #include "NuvraParameters.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace nuvra;
 using namespace nuvra::test;
@@ -142,6 +145,7 @@ TEST_F (ImageStepTest, HandsEveryControlTheImagesOfTheMode)
     {
         SCOPED_TRACE (mode);
         setRawValue (core.getParameterTree(), kMode, (float) mode);
+        view.finishPendingImages();
 
         auto stored = [&images] (int id) { return images.getImage (id); };
 
@@ -192,14 +196,16 @@ TEST_F (ImageStepTest, DecodesOnlyWhatTheModeShowsAndSharesItAcrossViewsAndCores
         }
 
         setRawValue (core.getParameterTree(), kMode, 4.0f);
+        view.finishPendingImages();
         EXPECT_EQ (manager.getNumDecodes(), 31);
     }
 
-    // Reopening decodes nothing, and another instance gets the same images.
-    const auto strip = manager.getImage (45 + 4);
+    // Closing let the images go: reopening takes the mode's images again,
+    // and another instance gets the same images.
     Nuvra_Editor reopened { core };
-    EXPECT_EQ (manager.getNumDecodes(), 31);
+    EXPECT_EQ (manager.getNumDecodes(), 31 + 25);
     EXPECT_EQ (manager.getNumImages(), 157u);
+    const auto strip = manager.getImage (45 + 4);
     EXPECT_TRUE (stripOf (reopened.sizeKnob) == strip);
 
     FakePluginCore secondCore;
@@ -223,7 +229,10 @@ TEST_F (ImageStepTest, KeepsTheImagesOfTheLastTwoModesShownAndLittleMore)
     Nuvra_Editor view { core };
 
     for (int mode = 0; mode < geometry::kModeCount; ++mode)
+    {
         setRawValue (core.getParameterTree(), kMode, (float) mode);
+        view.finishPendingImages();
+    }
 
     // The last two modes keep all their families; older ones lose theirs,
     // the largest first (the third-last may keep a few small images while
@@ -245,6 +254,46 @@ TEST_F (ImageStepTest, KeepsTheImagesOfTheLastTwoModesShownAndLittleMore)
     setRawValue (core.getParameterTree(), kMode, 21.0f);
     EXPECT_EQ (manager.getNumDecodes(), decodes);
     setRawValue (core.getParameterTree(), kMode, 2.0f);
+    view.finishPendingImages();
     EXPECT_EQ (manager.getNumDecodes(), decodes + 6);
     EXPECT_TRUE (stripOf (view.sizeKnob) == manager.getImage (45 + 2));
+}
+
+TEST (EditorImageDecoding, TheEmbeddedImagesDecodeExactlyAsJucesOwnReaderDecodesThem)
+{
+    juce::SharedResourcePointer<halcyra::ImageDecoder> decoder;
+
+    // The shared images and the families of three modes: every size and
+    // pixel format there is (all of them take minutes under a sanitizer).
+    auto isSampled = [] (int id)
+    {
+        for (int base : { 22, 45, 68, 91, 137, 161 })
+            if (geometry::isInFamily (id, base))
+                return id - base == 0 || id - base == 11 || id - base == 22;
+
+        return true;
+    };
+
+    for (const int id : editorImageIds())
+    {
+        if (! isSampled (id))
+            continue;
+
+        SCOPED_TRACE (id);
+        const auto png = getEditorImage (id);
+        const auto decoded = decoder->decodeHere (png.data, png.size)->getImage();
+        const auto reference = juce::ImageFileFormat::loadFrom (png.data, png.size);
+
+        ASSERT_EQ (decoded.getFormat(), reference.getFormat());
+        ASSERT_EQ (decoded.getBounds(), reference.getBounds());
+
+        const juce::Image::BitmapData ours (decoded, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData juces (reference, juce::Image::BitmapData::readOnly);
+        ASSERT_EQ (ours.pixelStride, juces.pixelStride);
+        ASSERT_EQ (ours.lineStride, juces.lineStride);
+
+        for (int y = 0; y < ours.height; ++y)
+            ASSERT_EQ (std::memcmp (ours.getLinePointer (y), juces.getLinePointer (y), (size_t) (ours.width * ours.pixelStride)), 0)
+                << "line " << y;
+    }
 }

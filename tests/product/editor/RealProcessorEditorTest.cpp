@@ -86,14 +86,17 @@ TEST (RealProcessorEditor, FollowsHostAutomationOnAProcessingThreadWhileOpeningA
     session.processor.prepareToPlay (48000.0, 256);
 
     // A convolution mode and "Shimmer", which swap the knobs both ways. The
-    // image manager keeps the images of the last two modes; decoding them
-    // once before the clock starts leaves the hand-over, the re-skin and the
-    // repaints to be timed, not the PNG decoder under load.
+    // image manager keeps the images of the last two modes while a view is
+    // open: a second view of the core stays open throughout, so that
+    // decoding them once before the clock starts leaves the hand-over, the
+    // re-skin and the repaints to be timed, not the PNG decoder under load.
     const int modes[] = { 8, 1 };
+    nuvra::Nuvra_Editor imageKeeper { session.processor.getCore() };
     session.open();
     for (const int mode : modes)
     {
         setRawValue (session.tree(), kMode, (float) mode);
+        imageKeeper.finishPendingImages();
         halcyra::test::pump (5);
     }
     session.close();

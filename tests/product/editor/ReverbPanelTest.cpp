@@ -202,13 +202,12 @@ TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnCha
 
     int reactedMode = -1;
     bool impulseDecayShown = false;
-    bool mixKnobHasTheModesStrip = false;
+    bool imagesOnTheirWay = false;
     view.modeMenu.onChange = [&]
     {
         reactedMode = view.getLastReactedMode();
         impulseDecayShown = view.impulseDecayKnob.isVisible();
-        mixKnobHasTheModesStrip = view.mixKnob.slider.getFilmStripLookAndFeel().filmStrip
-                                  == core.getImageManager().getImage (22 + 20);
+        imagesOnTheirWay = view.isWaitingForImages();
     };
 
     view.modeMenu.setSelectedId (21, juce::sendNotificationAsync);
@@ -217,8 +216,12 @@ TEST_F (ReverbPanelTest, AModeChoiceIsOneGestureAndTheViewHasFollowedBeforeOnCha
     EXPECT_EQ (rawValue (core.getParameterTree(), parameterIdOf (NuvraParameter::mode)), 20.0f);
     EXPECT_EQ (reactedMode, 20);
     EXPECT_TRUE (impulseDecayShown);
-    EXPECT_TRUE (mixKnobHasTheModesStrip);
     EXPECT_EQ (view.modeMenu.getSelectedId(), 21);
+
+    // The mode's images, never shown before, decode off the message thread.
+    EXPECT_TRUE (imagesOnTheirWay);
+    view.finishPendingImages();
+    EXPECT_TRUE (view.mixKnob.slider.getFilmStripLookAndFeel().filmStrip == core.getImageManager().getImage (22 + 20));
 
     using Kind = halcyra::test::HostTrafficRecorder::Event::Kind;
     std::vector<Kind> kinds;

@@ -25,6 +25,15 @@ public:
         return *window;
     }
 
+    /** Opens the window and puts it on the desktop, as a host's view does. */
+    HalcyraNuvraAudioProcessorEditor& openOnDesktop()
+    {
+        auto& opened = open();
+        opened.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        opened.setVisible (true);
+        return opened;
+    }
+
     void close()
     {
         if (window == nullptr)
