@@ -65,15 +65,12 @@ void* MapPages(std::size_t length)
 #if defined(MADV_HUGEPAGE)
     madvise(base, length, MADV_HUGEPAGE);
 #endif
-    // A kernel older than 5.14 refuses MADV_POPULATE_WRITE: then every page
-    // is written here, so that none is first touched on the audio thread.
-    bool populated = false;
-#if defined(MADV_POPULATE_WRITE)
-    populated = madvise(base, length, MADV_POPULATE_WRITE) == 0;
-#endif
-    if (!populated)
-        for (std::size_t offset = 0; offset < length; offset += PageSize())
-            static_cast<volatile char*>(base)[offset] = 0;
+    // Written page by page rather than with MADV_POPULATE_WRITE, which holds
+    // the process's memory map for the whole block: a thread that maps or
+    // unmaps meanwhile (the message thread making an image) would wait for
+    // all of it. A fault takes the lock of its own mapping only.
+    for (std::size_t offset = 0; offset < length; offset += PageSize())
+        static_cast<volatile char*>(base)[offset] = 0;
     return base;
 }
 

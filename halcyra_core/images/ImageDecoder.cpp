@@ -2,6 +2,8 @@
 
 #include "PagedPixelData.h"
 
+#include "common/ResidentPages.h"
+
 #include <png.h>
 
 #if JUCE_LINUX
@@ -347,6 +349,11 @@ void ImageDecoder::decodeClaimed (Decode& decode)
 
     if (image.isNull())
         image = juce::ImageFileFormat::loadFrom (decode.data, decode.size);
+
+    // The encoded file is read once per decode; until the next one its pages
+    // would only add to the process's memory.
+    releaseResidentPages (decode.data, decode.size);
+
     std::vector<std::weak_ptr<Listener>> toTell;
 
     {

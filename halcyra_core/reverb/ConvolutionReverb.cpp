@@ -1,17 +1,15 @@
 #include "ConvolutionReverb.h"
 
+#include "common/ResidentPages.h"
+
 #include "vecf/vecAllocator.h"
 #include "vecf/vecLib.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <memory>
 #include <new>
@@ -31,20 +29,6 @@ struct FilterSlot
 
 /** The fixed input gain as a factor, worked out once. */
 const float inputGain = std::pow (10.0f, ConvolutionReverb::kInputGainDecibels / 20.0f);
-
-/** Takes a decoded file's pages out of the process's resident memory: they
-    are read-only data of the binary, read in again from it by the next pass
-    that decodes the file. */
-void releaseFilePages (const EmbeddedImpulse& file) noexcept
-{
-    const auto page = static_cast<uintptr_t> (sysconf (_SC_PAGESIZE));
-    const auto start = reinterpret_cast<uintptr_t> (file.data);
-    const auto first = (start + page - 1) & ~(page - 1);
-    const auto end = (start + file.size) & ~(page - 1);
-
-    if (end > first)
-        madvise (reinterpret_cast<void*> (first), end - first, MADV_DONTNEED);
-}
 
 void clearChannels (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
@@ -512,7 +496,7 @@ void ConvolutionReverb::handOverImpulse (int mode)
 
         juce::AudioBuffer<float> impulse (channels.data(), numChannels, static_cast<int> (numFrames));
         const bool read = reader->read (&impulse, 0, impulse.getNumSamples(), 0, true, true);
-        releaseFilePages (file);
+        releaseResidentPages (file.data, file.size);
 
         if (! read)
             return;
