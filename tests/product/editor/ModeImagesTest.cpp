@@ -204,6 +204,8 @@ TEST (ModeImages, AClosedEditorsImagesAreFreed)
     ASSERT_GT (images.getDecodedBytes(), 0u);
 
     session.close();
+    // A worker that has just decoded holds its job for a moment longer.
+    juce::SharedResourcePointer<halcyra::ImageDecoder>()->waitForWorkers();
 
     EXPECT_EQ (images.getDecodedBytes(), 0u);
     EXPECT_FALSE (images.isDecoded (22 + 5));
