@@ -70,6 +70,12 @@ void Nuvra_ReverbModule::prepare (RenderSpec& spec)
     sampleRate = spec.sampleRate;
     preparedBlockSize = spec.maxBlockSize;
 
+    // Known before the loader restarts: otherwise its thread could run the
+    // first pass itself before the first offline block says that the blocks
+    // run them, and two bounces of one session would differ by whether it
+    // did.
+    loader.setRenderingOffline (spec.nonRealtime);
+
     // Stops the loader, replaces and initialises the engine, restarts the loader.
     loader.replaceEngine (spec.sampleRate, spec.numChannels, spec.maxBlockSize);
 

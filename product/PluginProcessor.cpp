@@ -32,7 +32,7 @@ const juce::String HalcyraNuvraAudioProcessor::getName() const
 void HalcyraNuvraAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     // The modules are stereo whatever the bus layout.
-    halcyra::RenderSpec spec { sampleRate, 2, maximumExpectedSamplesPerBlock };
+    halcyra::RenderSpec spec { sampleRate, 2, maximumExpectedSamplesPerBlock, isNonRealtime() };
     core.prepare (spec);
 }
 
