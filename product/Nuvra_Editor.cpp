@@ -85,11 +85,6 @@ namespace
     constexpr int kOpenManualItem = 100;
     constexpr int kVersionItem = 101;
 
-    /** The six image families with one image per mode. */
-    constexpr int kModeFamilyBases[] { geometry::kImageBigStripBase, geometry::kImageMediumStripBase,
-                                       geometry::kImageSmallUnipolarStripBase, geometry::kImageSmallBipolarStripBase,
-                                       geometry::kImageLitDotBase, geometry::kImageDividerBase };
-
     /** Every image the view shows in the mode: the mode's own six and the
         ones all modes share. */
     std::vector<int> imageIdsOf (int mode)
@@ -98,10 +93,11 @@ namespace
 
         for (const int id : geometry::kEditorImageIds)
         {
-            const auto family = std::find_if (std::begin (kModeFamilyBases), std::end (kModeFamilyBases),
+            const auto& bases = geometry::kModeImageFamilyBases;
+            const auto family = std::find_if (std::begin (bases), std::end (bases),
                                               [id] (int base) { return geometry::isInFamily (id, base); });
 
-            if (family == std::end (kModeFamilyBases) || id == *family + mode)
+            if (family == std::end (bases) || id == *family + mode)
                 ids.push_back (id);
         }
 

@@ -176,6 +176,10 @@ constexpr bool isInFamily (int id, int familyBase) noexcept
     return id >= familyBase && id < familyBase + kModeCount;
 }
 
+/** The bases of the six families that hold one image per mode. */
+constexpr int kModeImageFamilyBases[] { kImageBigStripBase, kImageMediumStripBase, kImageSmallUnipolarStripBase,
+                                        kImageSmallBipolarStripBase, kImageLitDotBase, kImageDividerBase };
+
 /** True for every ID that has an image: 0 to 5, 7 to 12, 16 to 113 and
     137 to 183. */
 constexpr bool isEditorImageId (int id) noexcept

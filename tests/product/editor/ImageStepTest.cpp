@@ -267,7 +267,7 @@ TEST (EditorImageDecoding, TheEmbeddedImagesDecodeExactlyAsJucesOwnReaderDecodes
     // pixel format there is (all of them take minutes under a sanitizer).
     auto isSampled = [] (int id)
     {
-        for (int base : { 22, 45, 68, 91, 137, 161 })
+        for (int base : geometry::kModeImageFamilyBases)
             if (geometry::isInFamily (id, base))
                 return id - base == 0 || id - base == 11 || id - base == 22;
 

@@ -3,9 +3,9 @@
 // changes, closing while images decode, and the images a closed editor
 // lets go.
 
+#include "ExpectedSkin.h"
 #include "editor/EditorSession.h"
 #include "images/ImageManager.h"
-#include "widgets/Halcyra_ToggleButtonLAF.h"
 #include "NuvraParameters.h"
 #include "Pump.h"
 
@@ -31,42 +31,13 @@ halcyra::ImageManager& imageManagerOf (EditorSession& session)
     return dynamic_cast<halcyra::ImageManager&> (session.processor.getCore().getImageManager());
 }
 
-const juce::Image& stripOf (halcyra::Halcyra_SliderComposite& knob)
-{
-    return knob.slider.getFilmStripLookAndFeel().filmStrip;
-}
-
-const halcyra::Halcyra_ToggleButtonLAF& toggleLookOf (juce::Button& toggle)
-{
-    return dynamic_cast<const halcyra::Halcyra_ToggleButtonLAF&> (toggle.getLookAndFeel());
-}
-
-/** Every control wears the images of the mode: the whole skin, not a part. */
+/** Every control wears the mode's images: the very images the image
+    manager holds for them, not copies, and the view says so. */
 void expectSkinOfMode (nuvra::Nuvra_Editor& v, halcyra::IImageManager& images, int mode)
 {
-    auto stored = [&images] (int id) { return images.getImage (id); };
-    using Knobs = std::vector<halcyra::Halcyra_SliderComposite*>;
+    for (const auto& row : wornImages (v, mode))
+        EXPECT_TRUE (row.worn == images.getImage (row.expectedId)) << row.control << " does not wear image " << row.expectedId;
 
-    const std::pair<int, Knobs> strips[] {
-        { 22, { &v.mixKnob } },
-        { 45, { &v.decayKnob, &v.pitchKnob, &v.impulseDecayKnob, &v.sizeKnob, &v.predelayKnob, &v.dampingKnob,
-                &v.fxModeKnob, &v.fxRateKnob, &v.fxDepthKnob, &v.distortionKnob } },
-        { 68, { &v.lowEQFreqKnob, &v.midEQFreqKnob, &v.highEQFreqKnob, &v.hpfKnob, &v.lpfKnob, &v.widthKnob } },
-        { 91, { &v.inputKnob, &v.outputKnob, &v.lowEQGainKnob, &v.midEQGainKnob, &v.highEQGainKnob } },
-    };
-
-    for (const auto& [base, knobs] : strips)
-        for (size_t i = 0; i < knobs.size(); ++i)
-            EXPECT_TRUE (stripOf (*knobs[i]) == stored (base + mode)) << "knob " << i << " of family " << base;
-
-    for (auto* pre : { &v.mixLockButton, &v.fxPreButton, &v.filterPreButton })
-        EXPECT_TRUE (toggleLookOf (*pre).offImage == stored (160) && toggleLookOf (*pre).onImage == stored (137 + mode));
-
-    for (auto* post : { &v.fxPostButton, &v.filterPostButton })
-        EXPECT_TRUE (toggleLookOf (*post).offImage == stored (137 + mode) && toggleLookOf (*post).onImage == stored (160));
-
-    EXPECT_TRUE (v.divider.getImage() == stored (161 + mode));
-    EXPECT_TRUE (v.background.getImage() == stored (0));
     EXPECT_EQ (v.getImagesMode(), mode);
 }
 
@@ -199,7 +170,7 @@ TEST (ModeImages, AClosedEditorsImagesAreFreed)
     view.finishPendingImages();
 
     auto& images = imageManagerOf (session);
-    const auto previousStrip = images.getImage (22 + 0);
+    const auto previousStrip = images.getImage (nuvra::geometry::kImageBigStripBase + 0);
     const auto shownStrip = stripOf (view.mixKnob);
     ASSERT_GT (images.getDecodedBytes(), 0u);
 
@@ -208,7 +179,7 @@ TEST (ModeImages, AClosedEditorsImagesAreFreed)
     juce::SharedResourcePointer<halcyra::ImageDecoder>()->waitForWorkers();
 
     EXPECT_EQ (images.getDecodedBytes(), 0u);
-    EXPECT_FALSE (images.isDecoded (22 + 5));
+    EXPECT_FALSE (images.isDecoded (nuvra::geometry::kImageBigStripBase + 5));
 
     // These copies are the only holders left: the pixels go with them.
     EXPECT_EQ (previousStrip.getReferenceCount(), 1);
