@@ -51,16 +51,13 @@ void Tessival_MatrixReverb::prepare (double sampleRate, int maximumBlockSize)
 
     preparedBlockSize = maximumBlockSize;
     // Fresh buffers are silent already.
-    idleClearedSamples = SIZE_MAX;
+    idleClearing.markSilent();
 }
 
 void Tessival_MatrixReverb::reset() noexcept
 {
     // The delay memory the idle blocks have not silenced yet.
-    std::size_t skip = idleClearedSamples;
-    std::size_t budget = SIZE_MAX;
-    clearSlice (skip, budget);
-    idleClearedSamples = SIZE_MAX;
+    idleClearing.clear (SIZE_MAX, [this] (std::size_t& skip, std::size_t& budget) { clearSlice (skip, budget); });
 
     leftNetwork.resetState();
     rightNetwork.resetState();
@@ -71,10 +68,7 @@ void Tessival_MatrixReverb::reset() noexcept
 
 void Tessival_MatrixReverb::clearWhileIdle (std::size_t maxSamples) noexcept
 {
-    std::size_t skip = idleClearedSamples;
-    std::size_t budget = maxSamples;
-    clearSlice (skip, budget);
-    idleClearedSamples += maxSamples - budget;
+    idleClearing.clear (maxSamples, [this] (std::size_t& skip, std::size_t& budget) { clearSlice (skip, budget); });
 }
 
 void Tessival_MatrixReverb::clearSlice (std::size_t& skip, std::size_t& budget) noexcept
@@ -91,7 +85,7 @@ void Tessival_MatrixReverb::render (float* left, float* right, int numSamples) n
     if (numSamples > maxBlockSize || numSamples > preparedBlockSize)
         return;
 
-    idleClearedSamples = 0;
+    idleClearing.markPlaying();
     for (auto* smoother : smoothers())
         smoother->fill (numSamples);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BufferedSmoother.h"
+#include "IdleClearing.h"
 #include "MatrixReverb8x8.h"
 #include "PreDelayLine.h"
 #include "RenderBlockLimit.h"
@@ -85,8 +86,7 @@ private:
     BufferedSmoother depthSmoother;
     BufferedSmoother dampingSmoother;
     int preparedBlockSize = 0;
-    // Samples of the delay memory silenced since the last render.
-    std::size_t idleClearedSamples = 0;
+    IdleClearing idleClearing;
 };
 
 } // namespace halcyra

@@ -55,17 +55,13 @@ void Tessival_ShimmerReverb::prepare (double sampleRate, int maximumBlockSize)
 
     preparedBlockSize = maximumBlockSize;
     // Fresh buffers are silent already.
-    idleClearedSamples = SIZE_MAX;
+    idleClearing.markSilent();
 }
 
 void Tessival_ShimmerReverb::reset() noexcept
 {
     // The delay memory the idle blocks have not silenced yet.
-    std::size_t skip = idleClearedSamples;
-    std::size_t budget = SIZE_MAX;
-    leftNetwork.clearSlice (skip, budget);
-    rightNetwork.clearSlice (skip, budget);
-    idleClearedSamples = SIZE_MAX;
+    idleClearing.clear (SIZE_MAX, [this] (std::size_t& skip, std::size_t& budget) { clearSlice (skip, budget); });
 
     leftNetwork.resetState();
     rightNetwork.resetState();
@@ -76,11 +72,13 @@ void Tessival_ShimmerReverb::reset() noexcept
 
 void Tessival_ShimmerReverb::clearWhileIdle (std::size_t maxSamples) noexcept
 {
-    std::size_t skip = idleClearedSamples;
-    std::size_t budget = maxSamples;
+    idleClearing.clear (maxSamples, [this] (std::size_t& skip, std::size_t& budget) { clearSlice (skip, budget); });
+}
+
+void Tessival_ShimmerReverb::clearSlice (std::size_t& skip, std::size_t& budget) noexcept
+{
     leftNetwork.clearSlice (skip, budget);
     rightNetwork.clearSlice (skip, budget);
-    idleClearedSamples += maxSamples - budget;
 }
 
 void Tessival_ShimmerReverb::render (float* left, float* right, int numSamples) noexcept
@@ -89,7 +87,7 @@ void Tessival_ShimmerReverb::render (float* left, float* right, int numSamples) 
     if (numSamples > maxBlockSize || numSamples > preparedBlockSize)
         return;
 
-    idleClearedSamples = 0;
+    idleClearing.markPlaying();
     decaySmoother.fill (numSamples);
     rateSmoother.fill (numSamples);
     depthSmoother.fill (numSamples);

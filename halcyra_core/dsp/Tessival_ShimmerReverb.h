@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BufferedSmoother.h"
+#include "IdleClearing.h"
 #include "RenderBlockLimit.h"
 #include "ShimmerReverb8x8.h"
 
@@ -64,6 +65,9 @@ public:
 private:
     void generateModulation (int numSamples) noexcept;
 
+    // The networks' delay memory as one run of samples (clearSlice).
+    void clearSlice (std::size_t& skip, std::size_t& budget) noexcept;
+
     ShimmerReverb8x8 leftNetwork;
     ShimmerReverb8x8 rightNetwork;
 
@@ -83,8 +87,7 @@ private:
     BufferedSmoother depthSmoother;
     float damping = 1.0f;
     int preparedBlockSize = 0;
-    // Samples of the networks' delay memory silenced since the last render.
-    std::size_t idleClearedSamples = 0;
+    IdleClearing idleClearing;
 };
 
 } // namespace halcyra
