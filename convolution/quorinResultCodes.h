@@ -9,5 +9,8 @@ enum _QuorinResult_
     kQuorinNotReady = 5000002,
     kQuorinInvalidArgument = 5000003,
     kQuorinInvalidSampleRate = 5000004,
-    kQuorinInvalidChannelCount = 5000005
+    kQuorinInvalidChannelCount = 5000005,
+    // The preparation needs the stored impulse, which the caller let the
+    // engine release: hand it back with RestoreImpulseResponse.
+    kQuorinImpulseNeeded = 5000006
 };

@@ -88,21 +88,20 @@ struct Settings
     float preDelayMs = 20.0f;
 };
 
-// One loader pass: a new impulse when `impulse` is given, then the filters,
-// stretch, pre-delay and reverse, the preparation and the adoption. The time
+// One loader pass: a new impulse when `newImpulse` is set, then the
+// filters, stretch, pre-delay and reverse, the preparation (handing the
+// engine's released impulse back when it asks) and the adoption. The time
 // covers what the pass changes: from SetImpulseResponse on for a new
 // impulse, the preparation and the adoption otherwise.
-bool Pass(quorinIf* engine, const Planar* impulse, const Settings& settings, Timing& timing)
+bool Pass(quorinIf* engine, const Planar& impulse, bool newImpulse, const Settings& settings, Timing& timing)
 {
     const Clock::time_point start = Clock::now();
     const double cpuStart = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    if (impulse != nullptr)
-    {
-        const float* channels[2] = {(*impulse)[0].data(), (*impulse)[1].data()};
-        if (!Check(engine->SetImpulseResponse(channels, static_cast<int>((*impulse)[0].size()), 2, kImpulseRate),
-                   kQuorinNoError, "SetImpulseResponse"))
-            return false;
-    }
+    const float* channels[2] = {impulse[0].data(), impulse[1].data()};
+    const int length = static_cast<int>(impulse[0].size());
+    if (newImpulse &&
+        !Check(engine->SetImpulseResponse(channels, length, 2, kImpulseRate), kQuorinNoError, "SetImpulseResponse"))
+        return false;
     void* filters[4] = {};
     const _FilterTypes_ types[4] = {kFilterLowPass, kFilterHighPass, kFilterLowPass, kFilterHighPass};
     const _IRPart_ parts[4] = {kIRPartEarly, kIRPartEarly, kIRPartLate, kIRPartLate};
@@ -118,15 +117,20 @@ bool Pass(quorinIf* engine, const Planar* impulse, const Settings& settings, Tim
     engine->SetParameter(kQuorinReverse, 0.0f);
     const Clock::time_point prepareStart = Clock::now();
     const double cpuPrepareStart = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    if (!Check(engine->ApplyParameterChanges(nullptr, nullptr), kQuorinNoError, "ApplyParameterChanges") ||
+    int prepared = engine->ApplyParameterChanges(nullptr, nullptr);
+    if (prepared == kQuorinImpulseNeeded &&
+        Check(engine->RestoreImpulseResponse(channels, length, 2, kImpulseRate), kQuorinNoError, "RestoreImpulseResponse"))
+        prepared = engine->ApplyParameterChanges(nullptr, nullptr);
+    if (!Check(prepared, kQuorinNoError, "ApplyParameterChanges") ||
         !Check(engine->Process(nullptr, nullptr, 0), kQuorinInvalidArgument, "Process (adoption)"))
         return false;
-    timing.seconds = SecondsSince(impulse != nullptr ? start : prepareStart);
-    timing.cpuSeconds = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - (impulse != nullptr ? cpuStart : cpuPrepareStart);
+    timing.seconds = SecondsSince(newImpulse ? start : prepareStart);
+    timing.cpuSeconds = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - (newImpulse ? cpuStart : cpuPrepareStart);
     CConvolverSeam::GetPreparationStageSeconds(engine, timing.stages);
     timing.threads = CConvolverSeam::GetPreparationThreads(engine);
     for (void*& filter : filters)
         engine->DestroyFilter(&filter);
+    engine->ReleaseStoredImpulse();
     return true;
 }
 
@@ -214,7 +218,7 @@ int main()
     Timing first;
     Settings firstSettings;
     firstSettings.stretch = 1.5f;
-    if (!Pass(engine, &impulses.back(), firstSettings, first))
+    if (!Pass(engine, impulses.back(), true, firstSettings, first))
         return 1;
     std::printf("first preparation in process: %.3f s (load+prepare IR=26s 48k stretch=1.5), threads %d\n",
                 first.seconds, first.threads);
@@ -239,9 +243,11 @@ int main()
             for (int run = 0; run < kRuns; ++run)
             {
                 Timing load, unused, size, dampingEdit, preDelayEdit;
-                if (!Pass(engine, &impulses[i], settings, load) || !Pass(engine, nullptr, neighbour, unused) ||
-                    !Pass(engine, nullptr, settings, size) || !Pass(engine, nullptr, damping, dampingEdit) ||
-                    !Pass(engine, nullptr, preDelay, preDelayEdit))
+                if (!Pass(engine, impulses[i], true, settings, load) ||
+                    !Pass(engine, impulses[i], false, neighbour, unused) ||
+                    !Pass(engine, impulses[i], false, settings, size) ||
+                    !Pass(engine, impulses[i], false, damping, dampingEdit) ||
+                    !Pass(engine, impulses[i], false, preDelay, preDelayEdit))
                     return 1;
                 loads.push_back(load);
                 sizes.push_back(size);

@@ -330,6 +330,11 @@ void CConvolver::FreeIRBlockBuffers()
 void CConvolver::FreeStoredImpulse()
 {
     ReleaseStretchedSets();
+    FreeStoredSamples();
+}
+
+void CConvolver::FreeStoredSamples()
+{
     if (m_ppfIR == nullptr)
         return;
     for (int channel = 0; channel < m_iNumIRChannels; ++channel)

@@ -41,6 +41,8 @@ public:
     int SetEnvelope(_EnvelopePoint_** points, int count) override;
     int GetEnvelope(_EnvelopePoint_** points) override;
     int ApplyParameterChanges(void (*callback)(void*), void* user) override;
+    int ReleaseStoredImpulse() override;
+    int RestoreImpulseResponse(const float** impulse, int length, int numChannels, int sampleRate) override;
 
     CConvolver(const CConvolver&) = delete;
     CConvolver& operator=(const CConvolver&) = delete;
@@ -106,7 +108,10 @@ private:
     void DestroyRealtimeResamplers();
     void ResetRealtimeResamplers();
     void FreeIRBlockBuffers();
+    // The stored impulse and the stretched sets made from it.
     void FreeStoredImpulse();
+    // The stored impulse's samples alone.
+    void FreeStoredSamples();
     int GetOutputHeadStart() const;
     void SetOutputHeadStart(int headStart);
     void WriteSilence(float** output, int numSamples) const;
@@ -129,6 +134,11 @@ private:
     int LoadProcessedImpulse(const float* const* impulse, int length, int numChannels, int storedLength);
 
     // Impulse storage and preparation.
+    // kQuorinNoError for arguments SetImpulseResponse can store, else
+    // kQuorinInvalidArgument.
+    int CheckImpulseArguments(const float* const* impulse, int length, int numChannels, int sampleRate) const;
+    // Stores the impulse at the host rate, converting it from sampleRate.
+    int StoreGivenImpulse(const float* const* impulse, int length, int sampleRate);
     int StoreImpulse(const float* const* impulse, int length);
     int StoreConvertedImpulse(const float* const* impulse, int length, float sampleRate);
     // Converts one channel into `stored` (at most `capacity` frames, their
@@ -177,6 +187,13 @@ private:
     // the sets of the previous preparation when it had the same key, else
     // freshly stretched ones. kQuorinNoError or kQuorinOutOfMemory.
     int GetStretchedSets(const StretchedSetsKey& key, float** adapted, float**& earlySource, float**& lateSource);
+    // The key of the settings in force; the trim range is the analysis's.
+    StretchedSetsKey MakeStretchedSetsKey() const;
+    // Both parts come from kept sets for this key, so a preparation reads
+    // nothing of the adapted impulse.
+    static bool StretchesBothParts(const StretchedSetsKey& key);
+    // A preparation with the settings in force would read the stored impulse.
+    bool NeedsStoredImpulse() const;
     void ReleaseStretchedSets();
     // Filtering of the early and the late set, side by side, from their sources.
     void ApplyFilteringToParts(float** early, float** late, const float* const* earlySource,

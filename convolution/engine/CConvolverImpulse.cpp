@@ -42,21 +42,8 @@ int CConvolver::SetImpulseResponse(const float** impulse, int length, int numCha
     return Guarded([&]() -> int {
         if (!m_bInitialized)
             return kQuorinNotReady;
-        if (impulse == nullptr || length < 1 || numChannels < 1 || numChannels > kMaxIRChannels ||
-            (numChannels != m_iNumChannels && numChannels != 1) || sampleRate < 1)
+        if (CheckImpulseArguments(impulse, length, numChannels, sampleRate) != kQuorinNoError)
             return kQuorinInvalidArgument;
-        for (int channel = 0; channel < numChannels; ++channel)
-            if (impulse[channel] == nullptr)
-                return kQuorinInvalidArgument;
-        // Rates whose conversion the converter cannot hold (a reduction above
-        // 500), whose single input sample would fill more than the scratch, or
-        // impulses too long to prepare. In double precision: a float rate
-        // would round 500 x host + 1 down.
-        const double rateRatio = static_cast<double>(sampleRate) / static_cast<double>(m_fHostRate);
-        if (rateRatio > kMaxDownsamplingRatio || rateRatio * kMaxPieceOutput < 1.0 ||
-            !(static_cast<double>(length) / rateRatio < kMaxStoredLength))
-            return kQuorinInvalidArgument;
-        const float rate = static_cast<float>(sampleRate);
         const CScopedFloatControl floatControl(CFloatControl::WithFlushToZero(CFloatControl::Get()));
 
         // Process stays silent until an impulse made from this one is adopted;
@@ -72,8 +59,7 @@ int CConvolver::SetImpulseResponse(const float** impulse, int length, int numCha
         m_iAdaptedStart = 0;
         m_iNumIRChannels = numChannels;
 
-        const int result =
-            rate == m_fHostRate ? StoreImpulse(impulse, length) : StoreConvertedImpulse(impulse, length, rate);
+        const int result = StoreGivenImpulse(impulse, length, sampleRate);
         if (result != kQuorinNoError)
         {
             FreeStoredImpulse();
@@ -86,6 +72,71 @@ int CConvolver::SetImpulseResponse(const float** impulse, int length, int numCha
         m_bHasIR = 1;
         return kQuorinNoError;
     });
+}
+
+int CConvolver::RestoreImpulseResponse(const float** impulse, int length, int numChannels, int sampleRate)
+{
+    return Guarded([&]() -> int {
+        if (!m_bInitialized || !m_bHasIR)
+            return kQuorinNotReady;
+        if (m_ppfIR != nullptr)
+            return kQuorinNoError;
+        if (numChannels != m_iNumIRChannels ||
+            CheckImpulseArguments(impulse, length, numChannels, sampleRate) != kQuorinNoError)
+            return kQuorinInvalidArgument;
+        const CScopedFloatControl floatControl(CFloatControl::WithFlushToZero(CFloatControl::Get()));
+
+        // Only the storage comes back: the analysis, the settings and the
+        // kept sets stay. An impulse of another stored length is not the one
+        // released, and is not taken.
+        const int storedLength = m_iIRLength;
+        const int workLength = m_iWorkLength;
+        const int result = StoreGivenImpulse(impulse, length, sampleRate);
+        if (result != kQuorinNoError || m_iIRLength != storedLength || m_iWorkLength != workLength)
+        {
+            FreeStoredSamples();
+            m_iIRLength = storedLength;
+            m_iWorkLength = workLength;
+            return result == kQuorinOutOfMemory ? kQuorinOutOfMemory : kQuorinInvalidArgument;
+        }
+        return kQuorinNoError;
+    });
+}
+
+int CConvolver::ReleaseStoredImpulse()
+{
+    return Guarded([&]() -> int {
+        if (!m_bInitialized || !m_bHasIR || m_ppfIR == nullptr || NeedsStoredImpulse())
+            return kQuorinNotReady;
+        FreeStoredSamples();
+        return kQuorinNoError;
+    });
+}
+
+int CConvolver::CheckImpulseArguments(const float* const* impulse, int length, int numChannels,
+                                      int sampleRate) const
+{
+    if (impulse == nullptr || length < 1 || numChannels < 1 || numChannels > kMaxIRChannels ||
+        (numChannels != m_iNumChannels && numChannels != 1) || sampleRate < 1)
+        return kQuorinInvalidArgument;
+    for (int channel = 0; channel < numChannels; ++channel)
+        if (impulse[channel] == nullptr)
+            return kQuorinInvalidArgument;
+    // Rates whose conversion the converter cannot hold (a reduction above
+    // 500), whose single input sample would fill more than the scratch, or
+    // impulses too long to prepare. In double precision: a float rate would
+    // round 500 x host + 1 down.
+    const double rateRatio = static_cast<double>(sampleRate) / static_cast<double>(m_fHostRate);
+    if (rateRatio > kMaxDownsamplingRatio || rateRatio * kMaxPieceOutput < 1.0 ||
+        !(static_cast<double>(length) / rateRatio < kMaxStoredLength))
+        return kQuorinInvalidArgument;
+    return kQuorinNoError;
+}
+
+int CConvolver::StoreGivenImpulse(const float* const* impulse, int length, int sampleRate)
+{
+    const float rate = static_cast<float>(sampleRate);
+    return rate == m_fHostRate ? StoreImpulse(impulse, length) : StoreConvertedImpulse(impulse, length, rate);
 }
 
 // What a new impulse resets; mix, normalisation, dry-only, mono input, block
@@ -226,6 +277,10 @@ int CConvolver::ApplyParameterChanges(void (*callback)(void*), void* user)
     return Guarded([&]() -> int {
         if (!m_bInitialized)
             return kQuorinNotReady;
+        // The released impulse is asked for before anything changes: the
+        // current impulse plays on meanwhile.
+        if (m_bHasIR && m_ppfIR == nullptr && NeedsStoredImpulse())
+            return kQuorinImpulseNeeded;
         // From here Process outputs silence; a running block finishes first.
         const int previous = m_ProcessGate.BeginPreparation();
         m_iDirtyFlags |= kMarksEveryPreparation;
@@ -238,7 +293,7 @@ int CConvolver::ApplyParameterChanges(void (*callback)(void*), void* user)
         // The same result whichever thread prepares, and on whichever threads
         // the workers share it out.
         const CScopedFloatControl floatControl(CFloatControl::WithFlushToZero(CFloatControl::Get()));
-        const int result = m_bHasIR && m_ppfIR != nullptr ? RunPreparation() : kQuorinNotReady;
+        const int result = m_bHasIR ? RunPreparation() : kQuorinNotReady;
         if (result != kQuorinNoError)
         {
             m_ProcessGate.SetNotReady();
@@ -277,38 +332,17 @@ int CConvolver::RunPreparation()
         return kQuorinOutOfMemory;
     lap(kPreparationAnalysis);
 
-    int start = m_iTrimStart;
-    int end = m_iTrimEnd;
-    if (m_bTrimOff)
-    {
-        // Past both ends by more than the fades, so the whole impulse stays.
-        start = -static_cast<int>(0.002f * m_fHostRate + 1.5f);
-        end = static_cast<int>(0.4f * m_fHostRate + 1.5f) + m_iIRLength;
-    }
-    ApplyLengthAdaptation(impulse, m_ppfIR, start, end, numChannels);
+    const StretchedSetsKey key = MakeStretchedSetsKey();
+    // Without a stored impulse the kept sets serve both parts (ApplyParameterChanges
+    // made sure), and the adapted impulse is never read.
+    if (m_ppfIR != nullptr)
+        ApplyLengthAdaptation(impulse, m_ppfIR, key.start, key.end, numChannels);
     const int split = GetWorkingSplit(m_bReverse);
-    if (m_bReverse)
+    if (m_bReverse && m_ppfIR != nullptr)
         ApplyReversal(impulse);
     m_bSplitReversed = m_bReverse;
     lap(kPreparationLengthAdaptation);
 
-    // Dividing the stretch and multiplying the pitch by the rate ratio takes
-    // the impulse to the processing rate.
-    const float rateRatio = m_fHostRate / m_fProcRateRequested;
-    const float earlyStretch = m_fERStretch / rateRatio;
-    const float earlyPitch = m_fERPitch * rateRatio;
-    const float lateStretch = m_fLRStretch / rateRatio;
-    const float latePitch = m_fLRPitch * rateRatio;
-    StretchedSetsKey key;
-    key.start = start;
-    key.end = end;
-    key.reversed = m_bReverse;
-    key.numChannels = numChannels;
-    key.workLength = m_iWorkLength;
-    key.earlyStretch = earlyStretch;
-    key.earlyPitch = earlyPitch;
-    key.lateStretch = lateStretch;
-    key.latePitch = latePitch;
     float** earlySource = nullptr;
     float** lateSource = nullptr;
     if (GetStretchedSets(key, impulse, earlySource, lateSource) != kQuorinNoError)

@@ -4,6 +4,7 @@
 // length and the rate only, never on the number of threads, so the result is
 // the same on every machine.
 #include "engine/CConvolver.h"
+#include "engine/quorinStageFlags.h"
 
 #include "vecf/vecLib.h"
 
@@ -353,6 +354,43 @@ int CConvolver::GetStretchedSets(const StretchedSetsKey& key, float** adapted, f
     m_StretchedKey = key;
     m_bStretchedSetsValid = true;
     return kQuorinNoError;
+}
+
+CConvolver::StretchedSetsKey CConvolver::MakeStretchedSetsKey() const
+{
+    StretchedSetsKey key;
+    key.start = m_iTrimStart;
+    key.end = m_iTrimEnd;
+    if (m_bTrimOff)
+    {
+        // Past both ends by more than the fades, so the whole impulse stays.
+        key.start = -static_cast<int>(0.002f * m_fHostRate + 1.5f);
+        key.end = static_cast<int>(0.4f * m_fHostRate + 1.5f) + m_iIRLength;
+    }
+    // Dividing the stretch and multiplying the pitch by the rate ratio takes
+    // the impulse to the processing rate.
+    const float rateRatio = m_fHostRate / m_fProcRateRequested;
+    key.reversed = m_bReverse;
+    key.numChannels = m_iNumIRChannels;
+    key.workLength = m_iWorkLength;
+    key.earlyStretch = m_fERStretch / rateRatio;
+    key.earlyPitch = m_fERPitch * rateRatio;
+    key.lateStretch = m_fLRStretch / rateRatio;
+    key.latePitch = m_fLRPitch * rateRatio;
+    return key;
+}
+
+bool CConvolver::StretchesBothParts(const StretchedSetsKey& key)
+{
+    return !(key.earlyStretch == 1.0f && key.earlyPitch == 1.0f) && !(key.lateStretch == 1.0f && key.latePitch == 1.0f);
+}
+
+bool CConvolver::NeedsStoredImpulse() const
+{
+    if ((m_iDirtyFlags & kStageAnalysis) != 0 || !m_bStretchedSetsValid)
+        return true;
+    const StretchedSetsKey key = MakeStretchedSetsKey();
+    return !(key == m_StretchedKey && StretchesBothParts(key));
 }
 
 void CConvolver::ReleaseStretchedSets()

@@ -88,6 +88,22 @@ public:
     virtual int GetEnvelope(_EnvelopePoint_** points) = 0;
     virtual int ApplyParameterChanges(void (*callback)(void*), void* user) = 0;
 
+    // The stored impulse is what a preparation starts from. While both parts
+    // are stretched, a preparation that keeps the stretch starts from the
+    // kept stretched sets instead, and the stored impulse only waits for the
+    // next change of stretch, reverse or threshold. ReleaseStoredImpulse
+    // gives its memory back then (kQuorinNoError; kQuorinNotReady while the
+    // settings in force still read it, nothing changes). A preparation that
+    // needs it again returns kQuorinImpulseNeeded, changing nothing, until
+    // RestoreImpulseResponse hands back the impulse SetImpulseResponse was
+    // given last, with the same arguments; settings and kept sets stay.
+    // RestoreImpulseResponse gives kQuorinNoError (also when nothing was
+    // released), kQuorinNotReady without an impulse, kQuorinInvalidArgument
+    // for arguments that do not give back the impulse's stored length, or
+    // kQuorinOutOfMemory.
+    virtual int ReleaseStoredImpulse() = 0;
+    virtual int RestoreImpulseResponse(const float** impulse, int length, int numChannels, int sampleRate) = 0;
+
     // Returns kQuorinNoError, or kQuorinOutOfMemory with a null pointer when
     // memory is missing.
     static int CreateInstance(quorinIf*& engine);

@@ -444,7 +444,11 @@ void ConvolutionReverb::applyReverbParameters (int queuedMode)
     engine->SetStretchnPitch (applied.getStretch(), applied.getPitch(), kIRPartLate);
     engine->SetParameter (kQuorinPreDelayMs, static_cast<float> (applied.getPreDelayMs()));
     engine->SetParameter (kQuorinReverse, applied.getReverse() ? 1.0f : 0.0f);
-    engine->ApplyParameterChanges (nullptr, nullptr);
+
+    // A pass that changes what the kept stretched sets were made from needs
+    // the stored impulse the engine gave back after the last pass.
+    if (engine->ApplyParameterChanges (nullptr, nullptr) == kQuorinImpulseNeeded && restoreImpulse())
+        engine->ApplyParameterChanges (nullptr, nullptr);
 
     // Adopts the prepared impulse; the kQuorinInvalidArgument it returns for
     // the empty call is expected.
@@ -452,31 +456,66 @@ void ConvolutionReverb::applyReverbParameters (int queuedMode)
 
     for (int i = 0; i < numFilters; ++i)
         engine->DestroyFilter (&filters[i]);
+
+    // While both parts are stretched, the kept sets stand in for the stored
+    // impulse until the next Size change, which decodes the file again.
+    engine->ReleaseStoredImpulse();
 }
 
 void ConvolutionReverb::handOverImpulse (int mode)
 {
+    // An impulse that cannot be read is dropped; the engine keeps the one it
+    // holds and the rest of the pass still applies the settings to it.
+    const float decay = applied.getImpulseDecay();
+    withImpulse (mode, decay, [&] (const float** channels, int numFrames, int numChannels, int sampleRate)
+    {
+        const int result = engine->SetImpulseResponse (channels, numFrames, numChannels, sampleRate);
+
+        if (result == kQuorinNoError)
+        {
+            impulseSeconds = numFrames / (double) sampleRate;
+            impulseMode = mode;
+            impulseDecay = decay;
+        }
+
+        return result;
+    });
+}
+
+bool ConvolutionReverb::restoreImpulse()
+{
+    if (impulseMode < 0)
+        return false;
+
+    return withImpulse (impulseMode, impulseDecay, [&] (const float** channels, int numFrames, int numChannels, int sampleRate)
+    {
+        return engine->RestoreImpulseResponse (channels, numFrames, numChannels, sampleRate);
+    }) == kQuorinNoError;
+}
+
+int ConvolutionReverb::withImpulse (int mode, float decay,
+                                    const std::function<int (const float**, int, int, int)>& take)
+{
     const EmbeddedImpulse& file = impulses[(size_t) mode];
 
     if (file.isEmpty())
-        return;
+        return kQuorinNotReady;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    // An impulse that cannot be read is dropped; the engine keeps the one it
-    // holds and the rest of the pass still applies the settings to it.
     std::unique_ptr<juce::AudioFormatReader> reader (
         formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (file.data, file.size, false)));
 
     if (reader == nullptr)
-        return;
+        return kQuorinNotReady;
 
     const auto numFrames = reader->lengthInSamples;
     const auto numChannels = static_cast<int> (reader->numChannels);
+    const auto sampleRate = static_cast<int> (reader->sampleRate);
 
-    if (numFrames > std::numeric_limits<int>::max())
-        return;
+    if (numFrames > std::numeric_limits<int>::max() || sampleRate <= 0)
+        return kQuorinNotReady;
 
     try
     {
@@ -487,7 +526,7 @@ void ConvolutionReverb::handOverImpulse (int mode)
         const std::unique_ptr<float, vecAllocatorDeleter> samples (vecfMalloc (frames * (size_t) numChannels));
 
         if (samples == nullptr)
-            return;
+            return kQuorinOutOfMemory;
 
         std::vector<float*> channels;
 
@@ -499,22 +538,14 @@ void ConvolutionReverb::handOverImpulse (int mode)
         releaseResidentPages (file.data, file.size);
 
         if (! read)
-            return;
+            return kQuorinNotReady;
 
-        decayRamp.apply (impulse, applied.getImpulseDecay(), reader->sampleRate);
-
-        if (engine->SetImpulseResponse (const_cast<const float**> (impulse.getArrayOfReadPointers()),
-                                        impulse.getNumSamples(),
-                                        numChannels,
-                                        static_cast<int> (reader->sampleRate)) == kQuorinNoError
-            && reader->sampleRate > 0.0)
-        {
-            impulseSeconds = impulse.getNumSamples() / reader->sampleRate;
-            impulseMode = mode;
-        }
+        decayRamp.apply (impulse, decay, reader->sampleRate);
+        return take (const_cast<const float**> (impulse.getArrayOfReadPointers()), impulse.getNumSamples(), numChannels, sampleRate);
     }
     catch (const std::bad_alloc&)
     {
+        return kQuorinOutOfMemory;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "ReverbCutHandshake.h"
 #include "EmbeddedImpulses.h"
 
+#include <functional>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -171,6 +172,15 @@ private:
     static double tailSeconds (double impulseSeconds, float stretch, int32_t preDelayMs, double latencySeconds) noexcept;
     void applyReverbParameters (int queuedMode);
     void handOverImpulse (int mode);
+    /** Hands the engine the impulse it released again; false when it cannot
+        be read. */
+    bool restoreImpulse();
+
+    /** Decodes a mode's file with the decay ramp of `decay` applied
+        and passes the impulse to `take`, which returns the engine's answer;
+        kQuorinNotReady when there is no file or it cannot be read. */
+    int withImpulse (int mode, float decay,
+                     const std::function<int (const float** channels, int numFrames, int numChannels, int sampleRate)>& take);
 
     ConvolutionEngineFactory factory;
     const ImpulseTable impulses;
@@ -210,6 +220,7 @@ private:
     int engineBlockSize = 0;
     double impulseSeconds = 0.0; ///< the last impulse handed to the engine
     int impulseMode = -1;        ///< and its mode
+    float impulseDecay = 0.0f;   ///< and the decay it was ramped with
 
     std::atomic<int64_t> completedPasses { 0 };
     std::atomic<int64_t> polls { 0 };

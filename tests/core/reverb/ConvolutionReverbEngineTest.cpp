@@ -4,6 +4,7 @@
 
 #include "reverb/ConvolutionReverb.h"
 #include "EmbeddedImpulses.h"
+#include "engine/CConvolverSeam.h"
 #include "vecf/vecPageAllocator.h"
 
 #include <gtest/gtest.h>
@@ -174,23 +175,32 @@ TEST (LoaderMemory, ASwitchToASmallerModeGivesTheLargerOnesMemoryBack)
     requested.setImpulseDecay (1.0f);
     requested.setPitch (1.0f);
 
+    CConvolverSeam::MemoryUse use;
     const auto mappedAfterPass = [&] (int mode, float stretch)
     {
         requested.setStretch (stretch);
         loader.queueImpulse (mode);
         EXPECT_TRUE (loader.waitUntilIdle (120000));
+        use = CConvolverSeam::GetMemoryUse (loader.getEngine());
         return vecPageAllocator::GetMappedBytes();
     };
 
     const auto roomSmallAlone = mappedAfterPass (roomSmall, 1.0f);
     // A stretched pass: its kits and its kept sets come and go as well.
     const auto hallLongStretched = mappedAfterPass (hallLong, 1.5f);
+    const auto stretchedUse = use;
     const auto hallLongAtSize = mappedAfterPass (hallLong, 1.0f);
+    const auto atSizeUse = use;
     const auto roomSmallAgain = mappedAfterPass (roomSmall, 1.0f);
 
     // "Hall Long" at stretch 1.5 holds its longer layout and its stretched
-    // set; at stretch 1 both go.
-    EXPECT_GT (hallLongStretched, hallLongAtSize + 30000000u);
+    // set, which stands in for the stored impulse; at stretch 1 the stored
+    // impulse is back and the set goes.
+    EXPECT_EQ (stretchedUse.storedImpulse, 0);
+    EXPECT_GT (stretchedUse.stretchedSets, 0);
+    EXPECT_GT (atSizeUse.storedImpulse, 0);
+    EXPECT_EQ (atSizeUse.stretchedSets, 0);
+    EXPECT_GT (hallLongStretched, hallLongAtSize + 5000000u);
     EXPECT_GT (hallLongAtSize, roomSmallAlone + 40000000u);
     EXPECT_EQ (roomSmallAgain, roomSmallAlone);
 }

@@ -2,6 +2,8 @@
 
 #include "LoaderTestSupport.h"
 
+#include <algorithm>
+
 using namespace halcyra;
 using namespace halcyra::test;
 
@@ -160,6 +162,41 @@ TEST_F (LoaderTest, ChangedSettingsAloneReprepareTheHeldImpulse)
         settle();
         EXPECT_EQ (operationsSince (start), settingsPass()) << "change " << i;
     }
+}
+
+// A Size change after a stretched pass finds the stored impulse released:
+// the loader decodes the same file with the same decay ramp again, hands it
+// back and runs the preparation once more.
+TEST_F (LoaderTest, APassThatNeedsTheReleasedImpulseHandsTheSameImpulseBack)
+{
+    ASSERT_TRUE (prepare());
+    settle();
+    atOnce ([this]
+    {
+        loader->getRequestedSettings().setImpulseDecay (0.5f);
+        loader->queueImpulse (9);
+    });
+    settle();
+    const auto handedOver = engines.journal.callsOf ("SetImpulseResponse", 0).back();
+
+    const auto applied = engines.journal.callsOf ("ApplyParameterChanges", 0).size();
+    engines.latest().failCall ("ApplyParameterChanges", (int) applied + 1, kQuorinImpulseNeeded);
+    const auto start = mark();
+    atOnce ([this]
+    {
+        loader->getRequestedSettings().setStretch (1.5f);
+    });
+    settle();
+
+    auto expected = settingsPass();
+    const auto apply = std::find (expected.begin(), expected.end(), "ApplyParameterChanges");
+    expected.insert (apply + 1, { "RestoreImpulseResponse", "ApplyParameterChanges" });
+    ASSERT_EQ (operationsSince (start), expected);
+
+    const auto restored = engines.journal.callsOf ("RestoreImpulseResponse", start);
+    ASSERT_EQ (restored.size(), 1u);
+    EXPECT_EQ (restored[0].arguments, handedOver.arguments);
+    EXPECT_EQ (restored[0].impulse, handedOver.impulse);
 }
 
 TEST_F (LoaderTest, OfTwoRequestsBetweenPollsOnlyTheSecondIsDecoded)

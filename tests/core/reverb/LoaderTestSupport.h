@@ -194,7 +194,8 @@ public:
                  "SetStretchnPitch", "SetStretchnPitch",
                  "SetParameter", "SetParameter",
                  "ApplyParameterChanges", "Process",
-                 "DestroyFilter", "DestroyFilter", "DestroyFilter", "DestroyFilter" };
+                 "DestroyFilter", "DestroyFilter", "DestroyFilter", "DestroyFilter",
+                 "ReleaseStoredImpulse" };
     }
 
     static std::vector<std::string> impulsePass()

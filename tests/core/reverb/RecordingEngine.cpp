@@ -191,4 +191,22 @@ int RecordingEngine::ApplyParameterChanges (void (*callback) (void*), void* user
     return finish ({ 0, "ApplyParameterChanges", { callback == nullptr ? 0.0f : 1.0f, user == nullptr ? 0.0f : 1.0f } });
 }
 
+int RecordingEngine::ReleaseStoredImpulse()
+{
+    ConfigurationCall guard (*this);
+    return finish ({ 0, "ReleaseStoredImpulse" });
+}
+
+int RecordingEngine::RestoreImpulseResponse (const float** impulse, int length, int numChannels, int sampleRate)
+{
+    ConfigurationCall guard (*this);
+    EngineCall call { 0, "RestoreImpulseResponse", { (float) length, (float) numChannels, (float) sampleRate } };
+
+    if (impulse != nullptr)
+        for (int ch = 0; ch < numChannels; ++ch)
+            call.impulse.emplace_back (impulse[ch], impulse[ch] + length);
+
+    return finish (std::move (call));
+}
+
 } // namespace halcyra::test

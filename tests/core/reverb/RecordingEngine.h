@@ -57,6 +57,8 @@ public:
     int SetEnvelope (_EnvelopePoint_** points, int count) override;
     int GetEnvelope (_EnvelopePoint_** points) override;
     int ApplyParameterChanges (void (*callback) (void*), void* user) override;
+    int ReleaseStoredImpulse() override;
+    int RestoreImpulseResponse (const float** impulse, int length, int numChannels, int sampleRate) override;
 
 private:
     class ConfigurationCall;
