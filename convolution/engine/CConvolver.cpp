@@ -49,12 +49,10 @@ CConvolver::CConvolver()
 
 int CConvolver::AllocScratch()
 {
-    m_pfWork0 = vecfMalloc(kScratchLength);
-    m_pfWork1 = vecfMalloc(kScratchLength);
+    m_pfWork0 = vecfCalloc(kScratchLength);
+    m_pfWork1 = vecfCalloc(kScratchLength);
     if (m_pfWork0 == nullptr || m_pfWork1 == nullptr)
         return kQuorinOutOfMemory;
-    vecfSetZero(m_pfWork0, kScratchLength);
-    vecfSetZero(m_pfWork1, kScratchLength);
     // The process's preparation threads; they start with the first
     // preparation that shares work, not here.
     m_pWorkers = CPreparationWorkers::Acquire();
@@ -220,7 +218,7 @@ int CConvolver::AllocBlockSizeBuffers(int blockSize)
 
     for (int channel = 0; channel < m_iNumChannels; ++channel)
     {
-        m_ppfOutAccum[channel] = vecfMalloc(accumulatorLength);
+        m_ppfOutAccum[channel] = vecfCalloc(accumulatorLength);
         if (m_ppfOutAccum[channel] == nullptr ||
             CRingBuffer<float>::CreateInstance(m_ppInRing[channel], inputRingSize) != kQuorinNoError ||
             CRingBuffer<float>::CreateInstance(m_ppDryRing[channel], dryRingSize) != kQuorinNoError ||
@@ -229,7 +227,6 @@ int CConvolver::AllocBlockSizeBuffers(int blockSize)
             FreeBlockSizeBuffers();
             return kQuorinOutOfMemory;
         }
-        vecfSetZero(m_ppfOutAccum[channel], accumulatorLength);
         m_ppOutRing[channel]->SetWriteAhead(headStart);
     }
     return kQuorinNoError;

@@ -166,10 +166,9 @@ int CConvolver::AllocStoredImpulse(int expectedLength)
         return kQuorinOutOfMemory;
     for (int channel = 0; channel < m_iNumIRChannels; ++channel)
     {
-        m_ppfIR[channel] = vecfMalloc(static_cast<std::size_t>(size));
+        m_ppfIR[channel] = vecfCalloc(static_cast<std::size_t>(size));
         if (m_ppfIR[channel] == nullptr)
             return kQuorinOutOfMemory;
-        vecfSetZero(m_ppfIR[channel], static_cast<std::size_t>(size));
     }
     m_iStoredCapacity = size;
     const float periods = std::ceil(static_cast<float>(size) * kWorkFactor / static_cast<float>(period) + 1.0f);

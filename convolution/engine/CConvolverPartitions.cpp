@@ -68,18 +68,15 @@ int CConvolver::AllocIRBlockBuffers(int count, int blockSize)
     const std::size_t topSize = LayOutTopAccum(m_piHoldOffsets);
     for (int channel = 0; channel < m_iNumChannels; ++channel)
     {
-        m_ppfIRSpectra[channel] = vecfMalloc(spectraLength);
-        m_ppfFDL[channel] = vecfMalloc(spectraLength);
+        m_ppfIRSpectra[channel] = vecfCalloc(spectraLength);
+        m_ppfFDL[channel] = vecfCalloc(spectraLength);
         m_pppfIRParts[channel] = convAllocArray<float*>(static_cast<std::size_t>(count));
         m_pppfFDLSlots[channel] = convAllocArray<float*>(static_cast<std::size_t>(count));
-        m_ppfTopAccum[channel] = vecfMalloc(topSize);
+        m_ppfTopAccum[channel] = vecfCalloc(topSize);
         if (m_ppfIRSpectra[channel] == nullptr || m_ppfFDL[channel] == nullptr ||
             m_pppfIRParts[channel] == nullptr || m_pppfFDLSlots[channel] == nullptr ||
             m_ppfTopAccum[channel] == nullptr)
             return kQuorinOutOfMemory;
-        vecfSetZero(m_ppfIRSpectra[channel], spectraLength);
-        vecfSetZero(m_ppfFDL[channel], spectraLength);
-        vecfSetZero(m_ppfTopAccum[channel], topSize);
         std::size_t offset = 0;
         for (int i = 0; i < count; ++i)
         {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 CResampleFloat::CResampleFloat(int quality, int maxBlock, int channels, int reserved)
@@ -50,40 +51,59 @@ int CResampleFloat::GrownHistory(float r) const
     return static_cast<int>(std::max(static_cast<float>(m_iHistoryLength), widening));
 }
 
+namespace
+{
+constexpr float kInterpolation = 1.0f / 128.0f;
+
+// The taps of one wing, summed in order: from table phase `phase` and
+// `sample`, a sample `advance` floats further for every `step` of phase
+// below `end`.
+float SumWing(const float* table, const float* diff, const float* sample, int phase, int end, int step,
+              std::ptrdiff_t advance)
+{
+    float sum = 0.0f;
+    if ((step & 127) == 0)
+    {
+        // A step of whole table entries (up-sampling, 1:1) keeps the
+        // interpolation weight of the first phase: it is worked out once.
+        const float weight = static_cast<float>(phase & 127) * kInterpolation;
+        const int entryStep = step >> 7;
+        for (int entry = phase >> 7; phase < end; phase += step, entry += entryStep, sample += advance)
+        {
+            const float tap = table[entry] + weight * diff[entry];
+            sum += tap * *sample;
+        }
+        return sum;
+    }
+    for (; phase < end; phase += step, sample += advance)
+    {
+        const int entry = phase >> 7;
+        const float tap = table[entry] + static_cast<float>(phase & 127) * kInterpolation * diff[entry];
+        sum += tap * *sample;
+    }
+    return sum;
+}
+} // namespace
+
 float CResampleFloat::Convolve(double t, int channel, int step) const
 {
     const float* table = static_cast<const float*>(m_pTable);
     const float* diff = static_cast<const float*>(m_pDiffTable);
-    const int stride = m_iNumChannels;
+    const std::ptrdiff_t stride = m_iNumChannels;
     const std::int64_t position = static_cast<std::int64_t>(t * 32768.0);
     const int frame = static_cast<int>(position >> 15);
     const int fraction = static_cast<int>(position & 32767);
-    constexpr float kInterpolation = 1.0f / 128.0f;
 
     // Left wing: from the frame at or before t backwards.
-    float left = 0.0f;
-    const float* sample = reinterpret_cast<const float*>(FrameAt(frame)) + channel;
-    const int leftEnd = 128 * m_iTableLength;
-    for (int phase = (fraction * step) >> 15; phase < leftEnd; phase += step, sample -= stride)
-    {
-        const int entry = phase >> 7;
-        const float tap = table[entry] + static_cast<float>(phase & 127) * kInterpolation * diff[entry];
-        left += tap * *sample;
-    }
+    const float left = SumWing(table, diff, reinterpret_cast<const float*>(FrameAt(frame)) + channel,
+                               (fraction * step) >> 15, 128 * m_iTableLength, step, -stride);
 
     // Right wing: from the next frame forwards, one table entry shorter.
-    float right = 0.0f;
-    sample = reinterpret_cast<const float*>(FrameAt(frame + 1)) + channel;
     int phase = (((32768 - fraction) & 32767) * step) >> 15;
     if (fraction == 0)
         phase += step;
-    const int rightEnd = 128 * (m_iTableLength - 1);
-    for (; phase < rightEnd; phase += step, sample += stride)
-    {
-        const int entry = phase >> 7;
-        const float tap = table[entry] + static_cast<float>(phase & 127) * kInterpolation * diff[entry];
-        right += tap * *sample;
-    }
+    const float right = SumWing(table, diff, reinterpret_cast<const float*>(FrameAt(frame + 1)) + channel, phase,
+                                128 * (m_iTableLength - 1), step, stride);
     return left + right;
 }
 

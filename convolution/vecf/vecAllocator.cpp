@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -22,6 +23,17 @@ std::size_t NormalizeAlignment(std::size_t alignment)
 void* vecAllocator::malloc(std::size_t bytes, std::size_t alignment)
 {
     return g_mallocHook.load(std::memory_order_acquire)(bytes, alignment);
+}
+
+void* vecAllocator::calloc(std::size_t bytes, std::size_t alignment)
+{
+    const MallocHook hook = g_mallocHook.load(std::memory_order_acquire);
+    if (hook == &DefaultMalloc)
+        return vecPageAllocator::AllocateZeroed(bytes == 0 ? 1 : bytes, NormalizeAlignment(alignment));
+    void* p = hook(bytes, alignment);
+    if (p != nullptr)
+        std::memset(p, 0, bytes);
+    return p;
 }
 
 void vecAllocator::free(void* p)

@@ -14,6 +14,9 @@ public:
 
     // alignment is rounded up to a power of two of at least sizeof(void*).
     static void* malloc(std::size_t bytes, std::size_t alignment);
+    // The same, reading as zero; a fresh mapping of the default allocator is
+    // zero already and is not written again.
+    static void* calloc(std::size_t bytes, std::size_t alignment);
     static void free(void* p);
 
     // Installs a hook pair; null for either restores both defaults. Install

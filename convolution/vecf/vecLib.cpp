@@ -137,6 +137,13 @@ float* vecfMalloc(std::size_t n)
     return static_cast<float*>(vecAllocator::malloc(n * sizeof(float), kFloatAlignment));
 }
 
+float* vecfCalloc(std::size_t n)
+{
+    if (n > SIZE_MAX / sizeof(float))
+        return nullptr;
+    return static_cast<float*>(vecAllocator::calloc(n * sizeof(float), kFloatAlignment));
+}
+
 void vecfFree(void* p)
 {
     vecAllocator::free(p);

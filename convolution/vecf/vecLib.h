@@ -28,6 +28,8 @@ int vecLibGetImplementation();
 // n floats aligned for the vector routines, from vecAllocator; null on
 // failure. Release with vecfFree or vecAllocator::free.
 float* vecfMalloc(std::size_t n);
+// The same, reading as zero.
+float* vecfCalloc(std::size_t n);
 void vecfFree(void* p);
 
 void vecfSetZero(float* p, std::size_t n);

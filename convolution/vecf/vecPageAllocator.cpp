@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -103,6 +104,14 @@ void* vecPageAllocator::Allocate(std::size_t bytes, std::size_t alignment)
     if (posix_memalign(&base, std::max(alignment, alignof(Header)), front + bytes) != 0)
         return nullptr;
     return PlaceHeader(base, alignment, 0);
+}
+
+void* vecPageAllocator::AllocateZeroed(std::size_t bytes, std::size_t alignment)
+{
+    void* p = Allocate(bytes, alignment);
+    if (p != nullptr && bytes < kMinMappedBytes)
+        std::memset(p, 0, bytes);
+    return p;
 }
 
 void vecPageAllocator::Free(void* p)

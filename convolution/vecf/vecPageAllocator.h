@@ -17,6 +17,8 @@ public:
     // bytes at `alignment` (a power of two of at least sizeof(void*)); null
     // on failure, never throws.
     static void* Allocate(std::size_t bytes, std::size_t alignment);
+    // The same, reading as zero: only a block of the C library is cleared.
+    static void* AllocateZeroed(std::size_t bytes, std::size_t alignment);
     // A block from Allocate, or null.
     static void Free(void* p);
 
