@@ -328,6 +328,7 @@ void CConvolver::FreeStoredImpulse()
 {
     ReleaseStretchedSets();
     FreeStoredSamples();
+    m_bStoredImpulseReleased = false;
 }
 
 void CConvolver::FreeStoredSamples()

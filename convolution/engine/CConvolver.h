@@ -348,6 +348,9 @@ private:
     CImpulseSet m_StretchedLate;
     StretchedSetsKey m_StretchedKey;
     bool m_bStretchedSetsValid = false;
+    // The stored impulse was given back (ReleaseStoredImpulse) and not yet
+    // handed back; the kept sets stand in for it.
+    bool m_bStoredImpulseReleased = false;
     // Preparations that stretched since the engine was made.
     long m_lStretchRuns = 0;
     // Most threads the last preparation ran on at once.

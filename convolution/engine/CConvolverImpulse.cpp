@@ -79,7 +79,7 @@ int CConvolver::RestoreImpulseResponse(const float** impulse, int length, int nu
     return Guarded([&]() -> int {
         if (!m_bInitialized || !m_bHasIR)
             return kQuorinNotReady;
-        if (m_ppfIR != nullptr)
+        if (!m_bStoredImpulseReleased)
             return kQuorinNoError;
         if (numChannels != m_iNumIRChannels ||
             CheckImpulseArguments(impulse, length, numChannels, sampleRate) != kQuorinNoError)
@@ -99,6 +99,7 @@ int CConvolver::RestoreImpulseResponse(const float** impulse, int length, int nu
             m_iWorkLength = workLength;
             return result == kQuorinOutOfMemory ? kQuorinOutOfMemory : kQuorinInvalidArgument;
         }
+        m_bStoredImpulseReleased = false;
         return kQuorinNoError;
     });
 }
@@ -109,6 +110,7 @@ int CConvolver::ReleaseStoredImpulse()
         if (!m_bInitialized || !m_bHasIR || m_ppfIR == nullptr || NeedsStoredImpulse())
             return kQuorinNotReady;
         FreeStoredSamples();
+        m_bStoredImpulseReleased = true;
         return kQuorinNoError;
     });
 }
@@ -278,7 +280,7 @@ int CConvolver::ApplyParameterChanges(void (*callback)(void*), void* user)
             return kQuorinNotReady;
         // The released impulse is asked for before anything changes: the
         // current impulse plays on meanwhile.
-        if (m_bHasIR && m_ppfIR == nullptr && NeedsStoredImpulse())
+        if (m_bStoredImpulseReleased && NeedsStoredImpulse())
             return kQuorinImpulseNeeded;
         // From here Process outputs silence; a running block finishes first.
         const int previous = m_ProcessGate.BeginPreparation();
@@ -292,7 +294,8 @@ int CConvolver::ApplyParameterChanges(void (*callback)(void*), void* user)
         // The same result whichever thread prepares, and on whichever threads
         // the workers share it out.
         const CScopedFloatControl floatControl(CFloatControl::WithFlushToZero(CFloatControl::Get()));
-        const int result = m_bHasIR ? RunPreparation() : kQuorinNotReady;
+        const int result = m_bHasIR && (m_ppfIR != nullptr || m_bStoredImpulseReleased) ? RunPreparation()
+                                                                                         : kQuorinNotReady;
         if (result != kQuorinNoError)
         {
             m_ProcessGate.SetNotReady();

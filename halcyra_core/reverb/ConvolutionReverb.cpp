@@ -446,9 +446,18 @@ void ConvolutionReverb::applyReverbParameters (int queuedMode)
     engine->SetParameter (kQuorinReverse, applied.getReverse() ? 1.0f : 0.0f);
 
     // A pass that changes what the kept stretched sets were made from needs
-    // the stored impulse the engine gave back after the last pass.
-    if (engine->ApplyParameterChanges (nullptr, nullptr) == kQuorinImpulseNeeded && restoreImpulse())
-        engine->ApplyParameterChanges (nullptr, nullptr);
+    // the stored impulse the engine gave back after the last pass. Without
+    // it the engine keeps what it plays; short of memory, the next poll
+    // tries again.
+    if (engine->ApplyParameterChanges (nullptr, nullptr) == kQuorinImpulseNeeded)
+    {
+        const int restored = restoreImpulse();
+
+        if (restored == kQuorinNoError)
+            engine->ApplyParameterChanges (nullptr, nullptr);
+        else if (restored == kQuorinOutOfMemory)
+            passRepeatDue.store (true);
+    }
 
     // Adopts the prepared impulse; the kQuorinInvalidArgument it returns for
     // the empty call is expected.
@@ -482,15 +491,15 @@ void ConvolutionReverb::handOverImpulse (int mode)
     });
 }
 
-bool ConvolutionReverb::restoreImpulse()
+int ConvolutionReverb::restoreImpulse()
 {
     if (impulseMode < 0)
-        return false;
+        return kQuorinNotReady;
 
     return withImpulse (impulseMode, impulseDecay, [&] (const float** channels, int numFrames, int numChannels, int sampleRate)
     {
         return engine->RestoreImpulseResponse (channels, numFrames, numChannels, sampleRate);
-    }) == kQuorinNoError;
+    });
 }
 
 int ConvolutionReverb::withImpulse (int mode, float decay,

@@ -172,9 +172,9 @@ private:
     static double tailSeconds (double impulseSeconds, float stretch, int32_t preDelayMs, double latencySeconds) noexcept;
     void applyReverbParameters (int queuedMode);
     void handOverImpulse (int mode);
-    /** Hands the engine the impulse it released again; false when it cannot
-        be read. */
-    bool restoreImpulse();
+    /** Hands the engine the impulse it released again; the engine's answer,
+        or kQuorinNotReady when the impulse cannot be read. */
+    int restoreImpulse();
 
     /** Decodes a mode's file with the decay ramp of `decay` applied
         and passes the impulse to `take`, which returns the engine's answer;

@@ -179,8 +179,8 @@ TEST_F (LoaderTest, APassThatNeedsTheReleasedImpulseHandsTheSameImpulseBack)
     settle();
     const auto handedOver = engines.journal.callsOf ("SetImpulseResponse", 0).back();
 
-    const auto applied = engines.journal.callsOf ("ApplyParameterChanges", 0).size();
-    engines.latest().failCall ("ApplyParameterChanges", (int) applied + 1, kQuorinImpulseNeeded);
+    // From here every preparation asks for the impulse.
+    engines.latest().setResult ("ApplyParameterChanges", kQuorinImpulseNeeded);
     const auto start = mark();
     atOnce ([this]
     {
@@ -197,6 +197,34 @@ TEST_F (LoaderTest, APassThatNeedsTheReleasedImpulseHandsTheSameImpulseBack)
     ASSERT_EQ (restored.size(), 1u);
     EXPECT_EQ (restored[0].arguments, handedOver.arguments);
     EXPECT_EQ (restored[0].impulse, handedOver.impulse);
+}
+
+// Without its impulse back the engine keeps what it plays, and the settings
+// are not lost: the next poll runs the pass again.
+TEST_F (LoaderTest, ARestoreShortOfMemoryLeavesThePassToTheNextPoll)
+{
+    ASSERT_TRUE (prepare());
+    settle();
+    loader->queueImpulse (9);
+    settle();
+    // From here every preparation asks for the impulse.
+    engines.latest().setResult ("ApplyParameterChanges", kQuorinImpulseNeeded);
+    engines.latest().failCall ("RestoreImpulseResponse", 1, kQuorinOutOfMemory);
+    const auto start = mark();
+    atOnce ([this]
+    {
+        loader->getRequestedSettings().setStretch (1.5f);
+    });
+    settle();
+
+    auto failed = settingsPass();
+    failed.insert (std::find (failed.begin(), failed.end(), "ApplyParameterChanges") + 1, "RestoreImpulseResponse");
+    auto repeated = settingsPass();
+    repeated.insert (std::find (repeated.begin(), repeated.end(), "ApplyParameterChanges") + 1,
+                     { "RestoreImpulseResponse", "ApplyParameterChanges" });
+    auto expected = failed;
+    expected.insert (expected.end(), repeated.begin(), repeated.end());
+    EXPECT_EQ (operationsSince (start), expected);
 }
 
 TEST_F (LoaderTest, OfTwoRequestsBetweenPollsOnlyTheSecondIsDecoded)
