@@ -119,25 +119,29 @@ const ReuseCase kReuseCases[] = {
 class PreparationReuseTest : public testing::TestWithParam<ReuseCase>
 {
 };
-} // namespace
 
-// A pass whose impulse, length adaptation, reversal and factors stay takes
-// the stretched sets of the pass before instead of stretching again; any
-// pass gives exactly what a fresh engine gives for the same settings.
-TEST_P(PreparationReuseTest, SecondPassGivesWhatAFreshEngineGives)
+// Two passes on one engine, the stored impulse released between them when
+// `release` is set; the second gives exactly what a fresh engine gives.
+void ExpectSecondPassAsFromAFreshEngine(const ReuseCase& c, bool release)
 {
-    const ReuseCase& c = GetParam();
     const Planar impulse = DecayingNoise(kRate, 61);
 
     EngineHandle edited;
     InitializeLikeTheLoader(edited.get());
     ASSERT_EQ(SetImpulse(edited.get(), impulse, 44100), kQuorinNoError);
     RunPass(edited.get(), Pass{});
+    if (release)
+    {
+        ASSERT_EQ(edited->ReleaseStoredImpulse(), kQuorinNoError);
+        EXPECT_EQ(CConvolverSeam::GetMemoryUse(edited.get()).storedImpulse, 0);
+    }
     if (c.newImpulse)
     {
         ASSERT_EQ(SetImpulse(edited.get(), impulse, 44100), kQuorinNoError);
     }
-    const Planar afterEdit = RunPass(edited.get(), c.second);
+    int restores = 0;
+    const Planar afterEdit = RunPass(edited.get(), c.second, &impulse, &restores);
+    EXPECT_EQ(restores, release && c.needsImpulse ? 1 : 0);
     EXPECT_EQ(Access::StretchRuns(edited.get()), c.stretchRuns);
 
     EngineHandle fresh;
@@ -148,37 +152,22 @@ TEST_P(PreparationReuseTest, SecondPassGivesWhatAFreshEngineGives)
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(Identical(afterEdit, expected));
 }
+} // namespace
+
+// A pass whose impulse, length adaptation, reversal and factors stay takes
+// the stretched sets of the pass before instead of stretching again; any
+// pass gives exactly what a fresh engine gives for the same settings.
+TEST_P(PreparationReuseTest, SecondPassGivesWhatAFreshEngineGives)
+{
+    ExpectSecondPassAsFromAFreshEngine(GetParam(), false);
+}
 
 // With both parts stretched the kept sets stand in for the stored impulse,
 // which the engine gives back on request; a pass that reads it asks for it
 // again, and once it is back gives what a fresh engine gives.
 TEST_P(PreparationReuseTest, SecondPassAfterTheStoredImpulseWasReleasedGivesWhatAFreshEngineGives)
 {
-    const ReuseCase& c = GetParam();
-    const Planar impulse = DecayingNoise(kRate, 61);
-
-    EngineHandle edited;
-    InitializeLikeTheLoader(edited.get());
-    ASSERT_EQ(SetImpulse(edited.get(), impulse, 44100), kQuorinNoError);
-    RunPass(edited.get(), Pass{});
-    ASSERT_EQ(edited->ReleaseStoredImpulse(), kQuorinNoError);
-    EXPECT_EQ(CConvolverSeam::GetMemoryUse(edited.get()).storedImpulse, 0);
-    if (c.newImpulse)
-    {
-        ASSERT_EQ(SetImpulse(edited.get(), impulse, 44100), kQuorinNoError);
-    }
-    int restores = 0;
-    const Planar afterEdit = RunPass(edited.get(), c.second, &impulse, &restores);
-    EXPECT_EQ(restores, c.needsImpulse ? 1 : 0);
-    EXPECT_EQ(Access::StretchRuns(edited.get()), c.stretchRuns);
-
-    EngineHandle fresh;
-    InitializeLikeTheLoader(fresh.get());
-    ASSERT_EQ(SetImpulse(fresh.get(), impulse, 44100), kQuorinNoError);
-    const Planar expected = RunPass(fresh.get(), c.second);
-
-    ASSERT_FALSE(expected.empty());
-    EXPECT_TRUE(Identical(afterEdit, expected));
+    ExpectSecondPassAsFromAFreshEngine(GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, PreparationReuseTest, testing::ValuesIn(kReuseCases),
