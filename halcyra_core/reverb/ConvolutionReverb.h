@@ -7,12 +7,12 @@
 #include "ReverbCutHandshake.h"
 #include "EmbeddedImpulses.h"
 
-#include <functional>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace halcyra

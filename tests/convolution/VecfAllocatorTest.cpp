@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 TEST(VecAllocatorTest, BuffersMayBeReleasedThroughEitherFunction)
 {
@@ -33,6 +34,36 @@ TEST(VecAllocatorTest, FloatBuffersHaveFFTWAlignment)
         EXPECT_EQ(fftwf_alignment_of(p), 0) << n;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 32, 0u) << n;
         vecfFree(p);
+    }
+}
+
+// Cleared buffers read as zero whoever serves them: the default allocator
+// (a small block of the C library that held other data before, a fresh
+// mapping) and a hook, which clears what it returns.
+TEST(VecAllocatorTest, ClearedBuffersReadAsZeroFromTheDefaultAndFromAHook)
+{
+    const auto allZero = [](const float* p, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] != 0.0f)
+                return false;
+        return true;
+    };
+    for (int hooked = 0; hooked < 2; ++hooked)
+    {
+        std::optional<AllocationFailer> counter;
+        if (hooked != 0)
+            counter.emplace(0);
+        for (std::size_t n : {16u, 1000u, 1u << 16, 3u << 20})
+        {
+            float* dirty = vecfMalloc(n);
+            ASSERT_NE(dirty, nullptr);
+            std::memset(dirty, 0x5a, n * sizeof(float));
+            vecfFree(dirty);
+            float* p = vecfCalloc(n);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(allZero(p, n)) << n << (hooked != 0 ? " through a hook" : "");
+            vecfFree(p);
+        }
     }
 }
 
