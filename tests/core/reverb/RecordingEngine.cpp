@@ -20,6 +20,21 @@ private:
     RecordingEngine& engine;
 };
 
+namespace
+{
+/** A call that hands over an impulse, with its samples. */
+EngineCall impulseCall (const char* operation, const float** impulse, int length, int numChannels, int sampleRate)
+{
+    EngineCall call { 0, operation, { (float) length, (float) numChannels, (float) sampleRate } };
+
+    if (impulse != nullptr)
+        for (int ch = 0; ch < numChannels; ++ch)
+            call.impulse.emplace_back (impulse[ch], impulse[ch] + length);
+
+    return call;
+}
+} // namespace
+
 RecordingEngine::RecordingEngine (EngineJournal& j, int n) : journal (j), instance (n) {}
 
 void RecordingEngine::setResult (const std::string& operation, int code)
@@ -102,13 +117,7 @@ int RecordingEngine::Reset()
 int RecordingEngine::SetImpulseResponse (const float** impulse, int length, int numChannels, int sampleRate)
 {
     ConfigurationCall guard (*this);
-    EngineCall call { 0, "SetImpulseResponse", { (float) length, (float) numChannels, (float) sampleRate } };
-
-    if (impulse != nullptr)
-        for (int ch = 0; ch < numChannels; ++ch)
-            call.impulse.emplace_back (impulse[ch], impulse[ch] + length);
-
-    return finish (std::move (call));
+    return finish (impulseCall ("SetImpulseResponse", impulse, length, numChannels, sampleRate));
 }
 
 int RecordingEngine::GetProcessImpulseResponse (float**, int*, int*)
@@ -200,13 +209,7 @@ int RecordingEngine::ReleaseStoredImpulse()
 int RecordingEngine::RestoreImpulseResponse (const float** impulse, int length, int numChannels, int sampleRate)
 {
     ConfigurationCall guard (*this);
-    EngineCall call { 0, "RestoreImpulseResponse", { (float) length, (float) numChannels, (float) sampleRate } };
-
-    if (impulse != nullptr)
-        for (int ch = 0; ch < numChannels; ++ch)
-            call.impulse.emplace_back (impulse[ch], impulse[ch] + length);
-
-    return finish (std::move (call));
+    return finish (impulseCall ("RestoreImpulseResponse", impulse, length, numChannels, sampleRate));
 }
 
 } // namespace halcyra::test
