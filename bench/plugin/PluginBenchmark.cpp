@@ -139,9 +139,12 @@ Load measureLoad (Instance& instance, int blockSize, double seconds)
         const auto start = std::chrono::steady_clock::now();
         instance.processor.processBlock (buffer, midi);
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-        threadTimes.push_back ((cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadBefore) / period);
+        const double threadTime = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - threadBefore;
+        // Read before the list of times grows: its first write to a new page
+        // would count as the block's fault.
         const long faults = threadMinorFaults() - faultsBefore;
         const long switches = threadContextSwitches() - switchesBefore;
+        threadTimes.push_back (threadTime / period);
         load.worstBlock = std::max (load.worstBlock, wall.count() / period);
         load.faults += faults;
         load.faultBlocks += faults > 0 ? 1 : 0;
