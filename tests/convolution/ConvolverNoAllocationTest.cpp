@@ -157,12 +157,13 @@ TEST(ConvolverNoAllocationTest, ProcessNeverAllocates)
 }
 
 // After every kind of pass (a new impulse, one converted from another rate,
-// a longer and a shorter stretch that lay the partitions out again, new
-// filters, a new pre-delay, the reverse, another processing rate and block
-// size), the adoption and the blocks after it neither allocate nor touch a
-// page for the first time: the preparation has written every page Process
-// reads or writes. A shorter impulse runs first, uncounted, so that the code
-// of Process and of the transforms has run once in the process.
+// a longer and a shorter stretch that lay the partitions out again, a
+// pre-delay with the stored impulse released, a stretch that hands it back,
+// new filters, a new pre-delay, the reverse, another processing rate and
+// block size), the adoption and the blocks after it neither allocate nor
+// touch a page for the first time: the preparation has written every page
+// Process reads or writes. A shorter impulse runs first, uncounted, so that
+// the code of Process and of the transforms has run once in the process.
 TEST(ConvolverNoAllocationTest, ProcessTouchesNoNewPageAfterAnyPass)
 {
     vecAllocator::SetHooks(&CountingKitMalloc, &vecAllocator::DefaultFree);
@@ -181,6 +182,17 @@ TEST(ConvolverNoAllocationTest, ProcessTouchesNoNewPageAfterAnyPass)
                                         engine->SetStretchnPitch(1.5f, 1.0f, kIRPartEarly); }},
         {"shorter stretch", [&] { return engine->SetStretchnPitch(0.7f, 1.0f, kIRPartLate) |
                                          engine->SetStretchnPitch(0.8f, 1.0f, kIRPartEarly); }},
+        {"pre-delay with the stored impulse released",
+         [&] { return engine->ReleaseStoredImpulse() | engine->SetParameter(kQuorinPreDelayMs, 60.0f); }},
+        {"stretch with the stored impulse handed back", [&] {
+             const float* channels[2] = {impulse[0].data(), impulse[1].data()};
+             int result = engine->SetStretchnPitch(0.9f, 1.0f, kIRPartLate) |
+                          engine->SetStretchnPitch(0.9f, 1.0f, kIRPartEarly);
+             if (engine->ApplyParameterChanges(nullptr, nullptr) != kQuorinImpulseNeeded)
+                 result |= 1;
+             return result |
+                    engine->RestoreImpulseResponse(channels, static_cast<int>(impulse[0].size()), 2, 48000);
+         }},
         {"new filters", [&] { return engine->CreateFilter(&filter, kFilterLowPass, kIRPartLate) |
                                      engine->SetFilterParameter(filter, 3000.0f, 0.0f, 0.7f); }},
         {"new pre-delay", [&] { return engine->SetParameter(kQuorinPreDelayMs, 120.0f); }},
