@@ -149,13 +149,12 @@ int CConvolver::AllocChannelArrays(int numChannels)
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        m_ppfCarry[channel] = vecfMalloc(kCarryLength);
+        m_ppfCarry[channel] = vecfCalloc(kCarryLength);
         if (m_ppfCarry[channel] == nullptr)
         {
             FreeChannelArrays();
             return kQuorinOutOfMemory;
         }
-        vecfSetZero(m_ppfCarry[channel], kCarryLength);
     }
     return kQuorinNoError;
 }

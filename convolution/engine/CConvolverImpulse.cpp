@@ -335,13 +335,16 @@ int CConvolver::RunPreparation()
     lap(kPreparationAnalysis);
 
     const StretchedSetsKey key = MakeStretchedSetsKey();
-    // Without a stored impulse the kept sets serve both parts (ApplyParameterChanges
-    // made sure), and the adapted impulse is never read.
+    // Without a stored impulse the kept sets serve both parts
+    // (ApplyParameterChanges made sure), and the adapted impulse is never
+    // read: its length and start stay those of the pass that made the sets.
     if (m_ppfIR != nullptr)
+    {
         ApplyLengthAdaptation(impulse, m_ppfIR, key.start, key.end, numChannels);
+        if (m_bReverse)
+            ApplyReversal(impulse);
+    }
     const int split = GetWorkingSplit(m_bReverse);
-    if (m_bReverse && m_ppfIR != nullptr)
-        ApplyReversal(impulse);
     m_bSplitReversed = m_bReverse;
     lap(kPreparationLengthAdaptation);
 

@@ -35,13 +35,12 @@ CvecfFFT::~CvecfFFT()
 int CvecfFFT::Init()
 {
     m_pPlans = CvecfPlanCache::GetInstance().GetPlans(m_iSize);
-    m_pfTimeScratch = vecfMalloc(static_cast<std::size_t>(m_iSize));
-    m_pfFreqScratch = vecfMalloc(static_cast<std::size_t>(m_iSize) + 2);
+    // Cleared (and so faulted in) here: the audio thread never takes the
+    // first touch of a page.
+    m_pfTimeScratch = vecfCalloc(static_cast<std::size_t>(m_iSize));
+    m_pfFreqScratch = vecfCalloc(static_cast<std::size_t>(m_iSize) + 2);
     if (m_pPlans == nullptr || m_pfTimeScratch == nullptr || m_pfFreqScratch == nullptr)
         return kQuorinOutOfMemory;
-    // Written here, so the audio thread never takes the first touch of a page.
-    vecfSetZero(m_pfTimeScratch, static_cast<std::size_t>(m_iSize));
-    vecfSetZero(m_pfFreqScratch, static_cast<std::size_t>(m_iSize) + 2);
     return kQuorinNoError;
 }
 

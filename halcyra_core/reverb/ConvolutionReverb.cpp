@@ -467,7 +467,8 @@ void ConvolutionReverb::applyReverbParameters (int queuedMode)
         engine->DestroyFilter (&filters[i]);
 
     // While both parts are stretched, the kept sets stand in for the stored
-    // impulse until the next Size change, which decodes the file again.
+    // impulse until a pass changes what they were made from (Size, Reverse),
+    // which decodes the file again.
     engine->ReleaseStoredImpulse();
 }
 
