@@ -485,8 +485,11 @@ void Nuvra_Editor::modeMenuChanged()
     if (index < 0)
         return;
 
-    // The view's own listener re-skins the view before this returns.
     setChoiceAsGesture (pluginCore.getParameterTree(), kModeParameterId, index);
+
+    // The user's own choice re-skins the view before this returns, once the
+    // parameter has let go of its listeners.
+    halcyra::MessageThreadHandOver::deliverEveryPendingValue();
 }
 
 void Nuvra_Editor::settingsMenuChanged()
@@ -534,17 +537,9 @@ void Nuvra_Editor::parameterChanged (const juce::String& parameterID, float newV
     if (parameterID != kModeParameterId)
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        // This change is the latest: a hand-over still queued from another
-        // thread carries an older mode.
-        modeHandOver.cancel();
-        reactToMode (newValue);
-        return;
-    }
-
-    // Never wait for the message thread here: the tree calls us under its
-    // listener lock, which the destructor takes to unregister.
+    // Only stored, on every thread: the tree calls us under the parameter's
+    // listener lock, which the host's automation of the mode needs on its
+    // audio thread next. The message thread reacts at its next poll.
     modeHandOver.post (newValue);
 }
 

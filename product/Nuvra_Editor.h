@@ -32,10 +32,12 @@ namespace nuvra
     that tests can reach them by name.
 
     A change of the reverb mode re-skins the view. The parameter tree calls the
-    listener on whichever thread changed the mode; the reaction always runs
-    on the message thread, handed over without waiting when the change came
-    from elsewhere (host automation on the audio thread). Message thread
-    only, apart from parameterChanged.
+    listener on whichever thread changed the mode, under the parameter's
+    listener lock; the listener only stores the mode, and the reaction runs
+    on the message thread at its next poll, or at once for a choice in the
+    view's own mode menu. So the host's automation on the audio thread never
+    waits for the view, nor posts a message. Message thread only, apart from
+    parameterChanged.
 
     The reaction shows the mode's knobs at once. Its images are applied at
     once too when the image manager holds them; otherwise worker threads

@@ -26,7 +26,7 @@ bool Halcyra_Slider::setParameterId (const juce::String& id)
         return false;
 
     // The new attachment is in place before the old one goes.
-    auto replacement = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameterTree, id, *this);
+    auto replacement = std::make_unique<Halcyra_SliderAttachment> (parameterTree, id, *this);
     std::swap (attachment, replacement);
     parameterID = id;
     return true;
@@ -108,7 +108,7 @@ void Halcyra_Slider::commitDraggedValue()
         return;
 
     // The parameter's own conversion limits the value to [0, 1]. The
-    // framework's late notification then finds nothing left to write.
+    // attachment's late notification then finds nothing left to write.
     const auto normalised = parameter->convertTo0to1 ((float) getValue());
 
     if (normalised != parameter->getValue())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halcyra_SliderAttachment.h"
 #include "Halcyra_SliderLAF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,7 +12,7 @@ namespace halcyra
 {
 
 /** The knob of a Halcyra_SliderComposite: a slider bound to a parameter of
-    the tree by ID through the framework's slider attachment, drawn from a
+    the tree by ID through a slider attachment, drawn from a
     film strip once it has one.
 
     Release-only mode (setChangeNotificationOnlyOnRelease) is latched when a
@@ -59,7 +60,7 @@ private:
 
     juce::AudioProcessorValueTreeState& parameterTree;
     Halcyra_SliderLAF lookAndFeel;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<Halcyra_SliderAttachment> attachment;
     juce::String parameterID;
 
     bool releaseOnly = false;

@@ -29,7 +29,7 @@ void Halcyra_ToggleButton::setParameterId (juce::String id)
     setButtonText (parameter->getName (1024));
 
     // The new attachment is in place before the old one goes.
-    auto replacement = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameterTree, id, *this);
+    auto replacement = std::make_unique<Halcyra_ButtonAttachment> (parameterTree, id, *this);
     std::swap (attachment, replacement);
 }
 

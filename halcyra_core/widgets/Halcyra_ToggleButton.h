@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Halcyra_ButtonAttachment.h"
 #include "Halcyra_ToggleButtonLAF.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,7 +35,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& parameterTree;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+    std::unique_ptr<Halcyra_ButtonAttachment> attachment;
     Halcyra_ToggleButtonLAF lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Halcyra_ToggleButton)

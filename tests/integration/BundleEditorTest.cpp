@@ -100,6 +100,22 @@ void storeUISize (HostedPlugin& plugin, int index)
     plugin.process (block);
 }
 
+/** The host's automation of the mode and the impulse decay on a thread of
+    its own; null (and the test failed) without the two parameters. */
+std::unique_ptr<WatchedAutomation> automate (HostedPlugin& plugin, const WatchedAutomation::Settings& settings)
+{
+    auto* mode = hostedParameter (plugin, parameterIdOf (NuvraParameter::mode));
+    auto* impulseDecay = hostedParameter (plugin, parameterIdOf (NuvraParameter::impulseDecay));
+
+    if (mode == nullptr || impulseDecay == nullptr)
+    {
+        ADD_FAILURE() << "the mode and the impulse decay are not hosted parameters";
+        return nullptr;
+    }
+
+    return std::make_unique<WatchedAutomation> (plugin.get(), *mode, *impulseDecay, settings);
+}
+
 } // namespace
 
 TEST (BundleEditor, OpensAtTheStoredUISize)
@@ -153,17 +169,14 @@ TEST (BundleEditor, OpensAndClosesWhileTheHostAutomatesTheMode)
     HostedPlugin plugin (48000.0, 512);
     ASSERT_TRUE (plugin.isLoaded());
 
-    auto* mode = hostedParameter (plugin, parameterIdOf (NuvraParameter::mode));
-    auto* impulseDecay = hostedParameter (plugin, parameterIdOf (NuvraParameter::impulseDecay));
-    ASSERT_TRUE (mode != nullptr && impulseDecay != nullptr);
-
     // Long enough for ten openings on a loaded machine; stopped after them.
     // Blocks come at the pace of a host's audio thread.
     WatchedAutomation::Settings settings;
     settings.seconds = 120.0;
     settings.paceInRealTime = true;
-    WatchedAutomation automation (plugin.get(), *mode, *impulseDecay, settings);
-    automation.start();
+    const auto automation = automate (plugin, settings);
+    ASSERT_NE (automation, nullptr);
+    automation->start();
 
     // The window opens and closes under a change every block, which goes on
     // while the loop turns: JUCE's loop runs a turn until its queue is
@@ -174,11 +187,65 @@ TEST (BundleEditor, OpensAndClosesWhileTheHostAutomatesTheMode)
         HostWindow window (plugin);
         ASSERT_TRUE (window.isOpen());
         pumpMessages (150);
-        EXPECT_TRUE (automation.isRunning()) << opening;
+        EXPECT_TRUE (automation->isRunning()) << opening;
     }
 
-    automation.stop();
-    EXPECT_TRUE (automation.waitForEnd (10000));
-    EXPECT_GT (automation.getBlockCount(), 0);
-    EXPECT_EQ (automation.getNonFiniteSampleCount(), 0);
+    automation->stop();
+    EXPECT_TRUE (automation->waitForEnd (10000));
+    EXPECT_GT (automation->getBlockCount(), 0);
+    EXPECT_EQ (automation->getNonFiniteSampleCount(), 0);
+}
+
+TEST (BundleEditor, TheAudioThreadNeverCallsTheSystemSleepsOrFaultsWhileTheEditorFollowsTheHost)
+{
+    // The host automates the mode through all modes and the impulse decay
+    // every few blocks, while its editor window opens and closes. Its
+    // parameter dispatcher hands every change to the plug-in on the message
+    // thread too (the transport is stopped), where the editor's and the
+    // controls' listeners run under the parameter's listener lock, which
+    // the audio thread needs at its next change.
+    HostedPlugin plugin (48000.0, 512);
+    ASSERT_TRUE (plugin.isLoaded());
+
+    WatchedAutomation::Settings settings;
+    settings.seconds = 120.0;
+    settings.paceInRealTime = true;
+    settings.blocksPerChange = 4;
+    settings.modes.clear();
+    for (int m = 0; m < halcyra::kNumReverbModes; ++m)
+        settings.modes.push_back (m);
+    // The first second may touch pages for the first time.
+    settings.activitySettleSeconds = 1.0;
+
+    // A host's desktop exists before it plays. JUCE makes its own at the
+    // first window and, where no XSETTINGS manager runs (this Xvfb), asks
+    // gsettings for the scale then: a fork, after which every page the
+    // audio thread writes next faults once (copy on write).
+    juce::Desktop::getInstance();
+
+    const auto automation = automate (plugin, settings);
+    ASSERT_NE (automation, nullptr);
+    automation->start();
+
+    for (int opening = 0; opening < 6; ++opening)
+    {
+        HostWindow window (plugin);
+        ASSERT_TRUE (window.isOpen());
+        pumpMessages (500);
+        ASSERT_TRUE (automation->isRunning()) << opening;
+    }
+
+    automation->stop();
+    ASSERT_TRUE (automation->waitForEnd (10000));
+
+    const auto& activity = automation->getBlockActivity();
+    ASSERT_GT (activity.blocksMeasured, 200);
+    EXPECT_EQ (activity.total.systemCalls, 0);
+    EXPECT_EQ (activity.total.voluntarySwitches, 0);
+    EXPECT_EQ (activity.total.minorFaults, 0);
+    const auto& first = activity.inFirstBlockWithAny;
+    EXPECT_EQ (activity.blocksWithAny, 0) << "the first at block " << activity.firstBlockWithAny << ", mode "
+                                          << activity.modeOfFirstBlockWithAny << ": " << first.systemCalls
+                                          << " calls, " << first.voluntarySwitches << " sleeps, "
+                                          << first.minorFaults << " faults";
 }

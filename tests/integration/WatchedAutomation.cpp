@@ -62,17 +62,21 @@ void WatchedAutomation::render()
     juce::AudioBuffer<float> buffer (2, settings.blockSize);
     juce::MidiBuffer midi;
 
-    constexpr int numModes = static_cast<int> (std::size (kModeCycle));
     const float impulseDecays[] = { 1.0f, 0.55f, 0.2f, 0.8f };
     const auto startMs = nowMs();
     const auto endMs = startMs + settings.seconds * 1000.0;
+    const auto settleBlocks = static_cast<juce::int64> (settings.activitySettleSeconds * settings.sampleRate / settings.blockSize);
+    ThreadActivityMeter meter;
 
     for (juce::int64 block = 0; nowMs() < endMs && ! stopRequested.load(); ++block)
     {
-        // A different value every block: each one reaches the reverb module's
-        // listener on this thread, inside processBlock.
-        mode.setValueNotifyingHost (normalisedMode (kModeCycle[block % numModes]));
-        impulseDecay.setValueNotifyingHost (impulseDecays[block % 4]);
+        // A different value at every change: each one reaches the plug-in's
+        // listeners on this thread, inside processBlock.
+        if (block % settings.blocksPerChange == 0)
+        {
+            mode.setValueNotifyingHost (normalisedMode (modeOfBlock (block)));
+            impulseDecay.setValueNotifyingHost (impulseDecays[(block / settings.blocksPerChange) % 4]);
+        }
 
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, input, c, 0, settings.blockSize);
@@ -84,8 +88,17 @@ void WatchedAutomation::render()
                 std::this_thread::sleep_for (std::chrono::duration<double, std::milli> (waitMs));
         }
 
+        const bool measured = settings.activitySettleSeconds >= 0.0 && block >= settleBlocks;
         blockStartedMs = nowMs();
+
+        if (measured)
+            meter.start();
+
         processor.processBlock (buffer, midi);
+
+        if (measured)
+            countActivity (block, meter.stop());
+
         blockStartedMs = -1.0;
 
         juce::int64 nonFinite = 0;
@@ -99,6 +112,25 @@ void WatchedAutomation::render()
 
     finished = true;
     finishedEvent.signal();
+}
+
+void WatchedAutomation::countActivity (juce::int64 block, const ThreadActivity& inBlock)
+{
+    activity.total = activity.total + inBlock;
+    ++activity.blocksMeasured;
+
+    if (! inBlock.isNone() && activity.blocksWithAny++ == 0)
+    {
+        activity.firstBlockWithAny = block;
+        activity.inFirstBlockWithAny = inBlock;
+        activity.modeOfFirstBlockWithAny = modeOfBlock (block);
+    }
+}
+
+int WatchedAutomation::modeOfBlock (juce::int64 block) const
+{
+    const auto change = block / settings.blocksPerChange;
+    return settings.modes[static_cast<size_t> (change % static_cast<juce::int64> (settings.modes.size()))];
 }
 
 void WatchedAutomation::watch()

@@ -1,7 +1,9 @@
-// The hand-over of a value from other threads to the message thread: the
-// latest value once, nothing after a cancel, and turns of the message loop
-// that end however fast the values come.
+// The hand-over of a value from any thread to the message thread: the
+// latest value once, nothing after a cancel, every hand-over at once for a
+// change of the message thread's own, and turns of the message loop that
+// end however fast the values come.
 
+#include "ThreadActivity.h"
 #include "editor/MessageThreadHandOver.h"
 #include "support/MessagePump.h"
 #include "support/Watchdog.h"
@@ -61,6 +63,8 @@ TEST (MessageThreadHandOver, DeliversTheLatestValueOnceOnTheMessageThread)
 
     EXPECT_EQ (deliveries.values, std::vector<float> { 16.0f });
     EXPECT_TRUE (deliveries.allOnTheMessageThread);
+    EXPECT_FALSE (handOver.isPending());
+    EXPECT_EQ (MessageThreadHandOver::getPendingCountInProcess(), 0);
 
     // A value posted right after a delivery waits for the gap, then comes.
     postFromAnotherThread (handOver, { 4.0f });
@@ -70,11 +74,11 @@ TEST (MessageThreadHandOver, DeliversTheLatestValueOnceOnTheMessageThread)
 
 TEST (MessageThreadHandOver, DeliversNothingAfterACancel)
 {
-    // Cancelled while its message is queued, and while it waits for the gap
-    // after a delivery.
+    // Cancelled before the next poll, and while it waits for the gap after
+    // a delivery.
     for (const bool afterADelivery : { false, true })
     {
-        SCOPED_TRACE (afterADelivery ? "waiting for the gap" : "queued");
+        SCOPED_TRACE (afterADelivery ? "waiting for the gap" : "before the poll");
         Deliveries deliveries;
         MessageThreadHandOver handOver (deliveries.reaction());
 
@@ -82,22 +86,67 @@ TEST (MessageThreadHandOver, DeliversNothingAfterACancel)
         {
             postFromAnotherThread (handOver, { 1.0f });
             ASSERT_TRUE (pumpMessagesUntil ([&deliveries] { return deliveries.values.size() == 1; }));
-            postFromAnotherThread (handOver, { 2.0f });
-            ASSERT_TRUE (pumpMessagesUntilIdle());
-        }
-        else
-        {
-            postFromAnotherThread (handOver, { 2.0f });
         }
 
+        postFromAnotherThread (handOver, { 2.0f });
         const auto before = deliveries.values.size();
         handOver.cancel();
         EXPECT_FALSE (handOver.isPending());
+        EXPECT_EQ (MessageThreadHandOver::getPendingCountInProcess(), 0);
 
-        // Longer than the gap: a timer left running would have fired.
+        // Longer than the gap: a poll would have delivered it.
         pumpMessages (4 * MessageThreadHandOver::kGapMs);
         EXPECT_EQ (deliveries.values.size(), before);
     }
+}
+
+TEST (MessageThreadHandOver, APostNeitherCallsTheSystemNorSleeps)
+{
+    // The audio thread posts from inside a parameter's listener call: a
+    // post of the framework's own would write to the message queue's socket
+    // there, and could sleep on the queue's lock.
+    Deliveries deliveries;
+    MessageThreadHandOver handOver (deliveries.reaction());
+    std::vector<halcyra::test::ThreadActivity> activities;
+    activities.reserve (3);
+
+    std::thread poster ([&handOver, &activities]
+    {
+        halcyra::test::ThreadActivityMeter meter;
+
+        for (float value : { 1.0f, 2.0f, 3.0f })
+        {
+            meter.start();
+            handOver.post (value);
+            activities.push_back (meter.stop());
+        }
+    });
+    poster.join();
+
+    for (const auto& activity : activities)
+        EXPECT_TRUE (activity.isNone()) << activity.systemCalls << " calls, " << activity.voluntarySwitches
+                                        << " sleeps, " << activity.minorFaults << " faults";
+}
+
+TEST (MessageThreadHandOver, AChangeOfTheMessageThreadsOwnReachesEveryHandOverAtOnce)
+{
+    Deliveries first, second, idle;
+    MessageThreadHandOver firstHandOver (first.reaction());
+    MessageThreadHandOver secondHandOver (second.reaction(), 0);
+    MessageThreadHandOver idleHandOver (idle.reaction());
+
+    // The first has just delivered, so its gap has not passed.
+    firstHandOver.post (1.0f);
+    ASSERT_TRUE (pumpMessagesUntil ([&first] { return first.values.size() == 1; }));
+
+    firstHandOver.post (2.0f);
+    secondHandOver.post (3.0f);
+    MessageThreadHandOver::deliverEveryPendingValue();
+
+    EXPECT_EQ (first.values, (std::vector<float> { 1.0f, 2.0f }));
+    EXPECT_EQ (second.values, std::vector<float> { 3.0f });
+    EXPECT_TRUE (idle.values.empty());
+    EXPECT_EQ (MessageThreadHandOver::getPendingCountInProcess(), 0);
 }
 
 TEST (MessageThreadHandOver, EachTurnOfTheMessageLoopDeliversOnceWhileValuesComeFasterThanTheReaction)

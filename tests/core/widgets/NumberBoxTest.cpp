@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using namespace halcyra;
 using namespace halcyra::test;
@@ -62,6 +63,7 @@ protected:
         p.beginChangeGesture();
         p.setValueNotifyingHost (normalised);
         p.endChangeGesture();
+        EXPECT_TRUE (pumpUntilParameterChangesArrive());
         host.clear();
     }
 
@@ -409,6 +411,7 @@ TEST (ParameterAttachment, BindingSendsTheCurrentValueAndAnUnknownIdDropsTheLink
     attachment.setParameterId ("noSuchParameter");
     log.clear();
     processor.parameter ("gain").setValueNotifyingHost (1.0f);
+    pump (4 * MessageThreadHandOver::kPollIntervalMs);
     EXPECT_FALSE (attachment.isBound());
     EXPECT_TRUE (log.isEmpty());
 
@@ -435,7 +438,77 @@ TEST (ParameterAttachment, ListenersAreCalledLastFirstAndMayRemoveThemselvesAndO
     c.onCall = [&] { attachment.removeListener (&c); attachment.removeListener (&b); };
     log.clear();
     processor.parameter ("linear").setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (pumpUntilParameterChangesArrive());
     EXPECT_EQ (log.joinIntoString (","), "c linear 1,a linear 1");
+}
+
+/** An attachment bound to a parameter of its own processor, with a listener
+    that records its calls, the binding's own left out. */
+struct RecordedAttachment
+{
+    explicit RecordedAttachment (const juce::String& id)
+    {
+        attachment.addListener (&listener);
+        attachment.setParameterId (id);
+        log.clear();
+    }
+
+    ParameterFixtureProcessor processor;
+    juce::StringArray log;
+    RecordingParameterListener listener { "a", log };
+    Halcyra_ParameterAttachment attachment { processor.getTree() };
+};
+
+TEST (ParameterAttachment, AChangeOnAnyThreadReachesTheListenersOnTheMessageThreadAfterTheParametersCall)
+{
+    // The parameter calls its listeners under its listener lock, which the
+    // host's automation needs next on its audio thread: the attachment only
+    // stores the value there, and the message thread passes the latest one
+    // on at its next poll.
+    for (const bool fromAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (fromAnotherThread ? "another thread" : "message thread");
+        RecordedAttachment recorded ("linear");
+        bool calledOnTheMessageThread = true;
+        recorded.listener.onCall = [&]
+        { calledOnTheMessageThread = calledOnTheMessageThread && juce::MessageManager::existsAndIsCurrentThread(); };
+
+        auto& parameter = recorded.processor.parameter ("linear");
+        const auto setTwice = [&parameter]
+        {
+            parameter.setValueNotifyingHost (0.25f);
+            parameter.setValueNotifyingHost (1.0f);
+        };
+
+        if (fromAnotherThread)
+            std::thread (setTwice).join();
+        else
+            setTwice();
+
+        EXPECT_TRUE (recorded.log.isEmpty());
+        ASSERT_TRUE (pumpUntilParameterChangesArrive());
+        EXPECT_EQ (recorded.log.joinIntoString (","), "a linear 1");
+        EXPECT_TRUE (calledOnTheMessageThread);
+    }
+}
+
+TEST (ParameterAttachment, ItsOwnGestureReachesTheListenersBeforeItReturns)
+{
+    RecordedAttachment recorded ("linear");
+    recorded.attachment.setValueAsCompleteGesture (1.0f);
+    EXPECT_EQ (recorded.log.joinIntoString (","), "a linear 1");
+}
+
+TEST (ParameterAttachment, AChangeStoredBeforeARebindNeverArrives)
+{
+    RecordedAttachment recorded ("linear");
+    std::thread ([&recorded] { recorded.processor.parameter ("linear").setValueNotifyingHost (1.0f); }).join();
+    recorded.attachment.setParameterId ("gain");
+    recorded.log.clear();
+
+    ASSERT_TRUE (pumpUntilParameterChangesArrive());
+    pump (4 * MessageThreadHandOver::kPollIntervalMs);
+    EXPECT_TRUE (recorded.log.isEmpty());
 }
 
 } // namespace

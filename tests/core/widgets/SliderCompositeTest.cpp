@@ -84,6 +84,7 @@ protected:
         p.beginChangeGesture();
         p.setValueNotifyingHost (normalised);
         p.endChangeGesture();
+        EXPECT_TRUE (pumpUntilParameterChangesArrive());
         host.clear();
     }
 

@@ -40,6 +40,7 @@ protected:
         p.beginChangeGesture();
         p.setValueNotifyingHost (normalised);
         p.endChangeGesture();
+        EXPECT_TRUE (pumpUntilParameterChangesArrive());
         EXPECT_TRUE (pumpUntilIdle());
         host.clear();
     }

@@ -44,15 +44,35 @@ void primeMode (EditorSession& session)
 
 } // namespace
 
-TEST (EditorThreads, AChangeOnTheMessageThreadIsAppliedAtOnce)
+TEST (EditorThreads, AChangeOnTheMessageThreadReachesTheViewAfterTheParametersCall)
 {
+    // The tree calls the view under the parameter's listener lock, which
+    // the host's automation needs next on its audio thread: the view only
+    // stores the mode there and reacts at its next poll.
     EditorSession session;
     primeMode (session);
     auto& view = openOnDesktop (session).getMainView();
 
-    setRawValue (session.tree(), kMode, 8.0f);
+    setRawValueOnly (session.tree(), kMode, 8.0f);
+    EXPECT_EQ (view.getModeReactionCount(), 0);
 
+    ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return view.getModeReactionCount() > 0; }));
     EXPECT_EQ (view.getModeReactionCount(), 1);
+    EXPECT_EQ (view.getLastReactedMode(), 8);
+}
+
+TEST (EditorThreads, AChoiceInTheModeMenuIsAppliedAtOnce)
+{
+    EditorSession session;
+    primeMode (session);
+    auto& view = openOnDesktop (session).getMainView();
+    ASSERT_TRUE (halcyra::test::pumpUntilParameterChangesArrive());
+    const int before = view.getModeReactionCount();
+
+    view.modeMenu.setSelectedItemIndex (8, juce::sendNotificationSync);
+
+    EXPECT_EQ (rawValue (session.tree(), kMode), 8.0f);
+    EXPECT_EQ (view.getModeReactionCount(), before + 1);
     EXPECT_EQ (view.getLastReactedMode(), 8);
 }
 

@@ -213,10 +213,13 @@ TEST_F (LowerRowTest, ShiftWithAMoveSwapsABandToItsFrequencyKnob)
         mouse.move (dial.translated (1, 0), shift);
         EXPECT_TRUE (showsFrequency());
 
-        // A mode change re-skins but keeps the knob shown.
+        // A mode change re-skins but keeps the knob shown while Shift is
+        // held (the re-skin moves the mouse over the view again).
+        juce::ModifierKeys::currentModifiers = shift;
         setMode (7);
         EXPECT_TRUE (showsFrequency());
         setMode (0);
+        juce::ModifierKeys::currentModifiers = {};
         host.clear(); // the host's own changes
 
         mouse.move (dial.translated (2, 0));

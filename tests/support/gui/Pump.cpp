@@ -1,5 +1,7 @@
 #include "Pump.h"
 
+#include "editor/MessageThreadHandOver.h"
+
 #include <juce_events/juce_events.h>
 
 namespace juce
@@ -41,6 +43,25 @@ bool pumpUntilIdle (int timeoutMilliseconds)
     while (juce::dispatchNextMessageOnSystemQueue (true))
         if (juce::Time::getMillisecondCounter() >= end)
             return false;
+
+    return true;
+}
+
+bool pumpUntilParameterChangesArrive (int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    // A turn of the loop at a time: it stops right after the poll that
+    // delivers them, before what their reactions set going (images decoded
+    // on worker threads) can arrive too.
+    while (MessageThreadHandOver::getPendingCountInProcess() != 0)
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
 
     return true;
 }

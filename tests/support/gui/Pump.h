@@ -23,4 +23,9 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds 
     may still have something on its way: wait for that with pumpUntil. */
 bool pumpUntilIdle (int timeoutMilliseconds = 5000);
 
+/** Runs the message loop until every parameter change that a control or
+    view has stored for the message thread has reached it: they take such
+    changes at their next poll, never inside the parameter's own call. */
+bool pumpUntilParameterChangesArrive (int timeoutMilliseconds = 5000);
+
 } // namespace halcyra::test
