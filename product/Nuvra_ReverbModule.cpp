@@ -3,6 +3,7 @@
 #include "NuvraImpulses.h"
 
 #include "EmbeddedImpulses.h"
+#include "common/PagePrefault.h"
 #include "dsp/RenderBlockLimit.h"
 #include "effects/ModulationTargets.h"
 
@@ -100,6 +101,11 @@ void Nuvra_ReverbModule::prepare (RenderSpec& spec)
 
     updateParameters();
     loadImpulse (static_cast<int> (value (NuvraParameter::mode)));
+
+    // The effects' work arrays, the oscillators and the rest of the state the
+    // blocks write live in this object: present before the first block of
+    // any mode or effect.
+    prefaultForWriting (*this);
 }
 
 void Nuvra_ReverbModule::reset()

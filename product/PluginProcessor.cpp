@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "common/CoreConstants.h"
+#include "common/PagePrefault.h"
 #include "presets/SafeXmlReader.h"
 
 HalcyraNuvraAudioProcessor::HalcyraNuvraAudioProcessor()
@@ -34,6 +35,10 @@ void HalcyraNuvraAudioProcessor::prepareToPlay (double sampleRate, int maximumEx
     // The modules are stereo whatever the bus layout.
     halcyra::RenderSpec spec { sampleRate, 2, maximumExpectedSamplesPerBlock, isNonRealtime() };
     core.prepare (spec);
+
+    // The framework's part of the processor, the core and its fade are
+    // written by every block too.
+    halcyra::prefaultForWriting (*this);
 }
 
 void HalcyraNuvraAudioProcessor::releaseResources()

@@ -285,7 +285,8 @@ struct ModeChange
 };
 
 /** Sets the mode on the message thread, turns the message loop until the
-    view shows the mode's images, and paints the window. */
+    view has taken the change and shows the mode's images, and paints the
+    window. */
 ModeChange changeMode (Host& host, int mode)
 {
     ModeChange change;
@@ -299,7 +300,8 @@ ModeChange changeMode (Host& host, int mode)
     const auto start = std::chrono::steady_clock::now();
     step ([&host, mode] { host.setParameter (parameterIdOf (halcyra::NuvraParameter::mode), mode); });
 
-    while (host.view().isWaitingForImages())
+    // The view takes the change at its next poll, then waits for the images.
+    while (host.view().getLastReactedMode() != mode || host.view().isWaitingForImages())
     {
         bool handled = false;
         step ([&handled] { handled = juce::dispatchNextMessageOnSystemQueue (true); });

@@ -13,22 +13,44 @@
 //    output sample that carries the new impulse: the end of the loader's
 //    pass, plus the next block, plus the engine's block of B samples.
 //
+// Then a second table, the editor case: blocks of 256 at 48 kHz paced in real
+// time on an audio thread of its own, which from its second second on
+// automates the mode (through all modes) and a knob (in turn the impulse
+// decay, distortion, filters, effect, decay and routing) every four blocks
+// inside the measured call, as a VST3 wrapper applies a host's automation,
+// while the message thread opens the
+// editor, keeps it open for a while, sets the mode itself now and then (a
+// host hands automation to the plug-in there too while its transport is
+// stopped) and closes it again, with busy threads on every core. From the
+// first second on it counts what the audio thread did inside the calls that
+// it must never do: read or write system calls (a post to the message queue
+// writes to its socket; syscr and syscw of /proc/thread-self/io), sleeps
+// (voluntary context switches: a lock, the allocator or the memory map) and
+// minor page faults, and the blocks that had any.
+//
 // Usage: halcyra_plugin_bench [--seconds N] [--blocks 256,64] [--rates 48000]
-//                             [--modes "Hall Long,Canyon"]
+//                             [--modes "Hall Long,Canyon"] [--cases modes,editor]
+//                             [--editor-seconds N] [--load N]
 // --seconds is the audio per mode, block size and rate (60); the lists select
 // block sizes, sample rates and modes by name (default: 256 and 64, 48 kHz,
-// every mode).
+// every mode); --cases the tables (both); --editor-seconds the editor case's
+// length (20) and --load its busy threads (one per core).
 
 #include "PluginProcessor.h"
 #include "NuvraImpulses.h"
 #include "Nuvra_ReverbModule.h"
 #include "MachineReadings.h"
 #include "NuvraParameters.h"
+#include "PluginEditor.h"
+#include "ScopedNoDisplay.h"
+#include "TemporaryUserFolders.h"
+#include "ThreadActivity.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +58,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace juce
+{
+// JUCE's own Linux message loop step: handles what waits and answers false
+// when nothing did.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -189,6 +218,179 @@ double measureModeChange (Instance& instance, int mode, int blockSize)
     return pass.count() + blockSize / instance.sampleRate + engineBlock / instance.sampleRate;
 }
 
+/** Threads that keep every core busy while they live. */
+class BusyThreads
+{
+public:
+    explicit BusyThreads (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back ([this]
+            {
+                volatile double sink = 1.0;
+                while (! stopRequested.load (std::memory_order_relaxed))
+                    sink = sink * 1.0000001 + 1.0e-9;
+            });
+    }
+
+    ~BusyThreads()
+    {
+        stopRequested = true;
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stopRequested { false };
+    std::vector<std::thread> threads;
+};
+
+double loadAverage()
+{
+    double load = 0.0;
+    if (auto* file = std::fopen ("/proc/loadavg", "r"))
+    {
+        if (std::fscanf (file, "%lf", &load) != 1)
+            load = 0.0;
+        std::fclose (file);
+    }
+    return load;
+}
+
+struct EditorCase
+{
+    int64_t blocksMeasured = 0;
+    halcyra::test::ThreadActivity total;
+    int64_t blocksWithAny = 0;
+    int64_t firstBlockWithAny = -1;
+    double worstBlock = 0.0; // wall clock, as a fraction of the period
+    int openings = 0;
+    int messageThreadChanges = 0;
+    double loadAverage = 0.0;
+};
+
+constexpr int kEditorCaseBlockSize = 256;
+constexpr int kEditorCaseBlocksPerChange = 4;
+constexpr double kEditorCaseSettleSeconds = 1.0;
+
+/** The editor case: see the top of the file. */
+EditorCase runEditorCase (double seconds, int busyThreadCount)
+{
+    constexpr double rate = 48000.0;
+    Instance instance (rate, kEditorCaseBlockSize);
+    auto& tree = instance.processor.getCore().getParameterTree();
+    auto* mode = tree.getParameter (parameterIdOf (NuvraParameter::mode));
+
+    // One of these at each change, in turn: each sets other code to work.
+    std::vector<juce::RangedAudioParameter*> knobs;
+    for (auto id : { NuvraParameter::impulseDecay, NuvraParameter::distortion, NuvraParameter::hpf, NuvraParameter::lpf,
+                     NuvraParameter::fxMode, NuvraParameter::fxDepth, NuvraParameter::decay, NuvraParameter::fxPreReverb,
+                     NuvraParameter::filterPreReverb })
+        knobs.push_back (tree.getParameter (parameterIdOf (id)));
+
+    BusyThreads load (busyThreadCount);
+    EditorCase figures;
+    std::atomic<bool> audioRunning { true };
+
+    std::thread audioThread ([&]
+    {
+        juce::Random random (99);
+        juce::AudioBuffer<float> buffer (2, kEditorCaseBlockSize);
+        juce::MidiBuffer midi;
+        halcyra::test::ThreadActivityMeter meter;
+        const double period = kEditorCaseBlockSize / rate;
+        const auto settleBlocks = static_cast<int64_t> (kEditorCaseSettleSeconds / period);
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int64_t block = 0; audioRunning.load(); ++block)
+        {
+            std::this_thread::sleep_until (start + std::chrono::duration<double> (static_cast<double> (block) * period));
+            fillNoise (buffer, random);
+
+            meter.start();
+            const auto blockStart = std::chrono::steady_clock::now();
+
+            // The first second plays the default settings; the automation
+            // starts after it, so that every mode and every knob's first
+            // use falls into the counted blocks.
+            if (block >= settleBlocks && (block - settleBlocks) % kEditorCaseBlocksPerChange == 0)
+            {
+                const auto change = (block - settleBlocks) / kEditorCaseBlocksPerChange;
+                mode->setValueNotifyingHost (mode->convertTo0to1 (static_cast<float> ((change + 1) % halcyra::kNumReverbModes)));
+                auto* knob = knobs[static_cast<size_t> (change) % knobs.size()];
+                knob->setValueNotifyingHost (random.nextFloat());
+            }
+
+            instance.processor.processBlock (buffer, midi);
+            const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - blockStart;
+            const auto activity = meter.stop();
+
+            if (block < settleBlocks)
+                continue;
+
+            ++figures.blocksMeasured;
+            figures.total = figures.total + activity;
+            figures.worstBlock = std::max (figures.worstBlock, wall.count() / period);
+
+            if (! activity.isNone() && figures.blocksWithAny++ == 0)
+                figures.firstBlockWithAny = block;
+        }
+    });
+
+    // The message thread: the editor opens for 400 ms and closes for 100 ms,
+    // and the host hands it a mode every 100 ms.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+    const auto pumpFor = [&] (double pumpSeconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double> (pumpSeconds);
+        while (std::chrono::steady_clock::now() < until)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    };
+
+    juce::Random random (7);
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.processor.createEditorIfNeeded());
+        ++figures.openings;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            mode->setValueNotifyingHost (mode->convertTo0to1 (static_cast<float> (random.nextInt (halcyra::kNumReverbModes))));
+            ++figures.messageThreadChanges;
+            pumpFor (0.1);
+        }
+
+        instance.processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        pumpFor (0.1);
+    }
+
+    figures.loadAverage = loadAverage();
+    audioRunning = false;
+    audioThread.join();
+    return figures;
+}
+
+void printEditorCase (double seconds, int busyThreads)
+{
+    const auto figures = runEditorCase (seconds, busyThreads);
+    const auto& t = figures.total;
+
+    std::printf ("\nEditor case: %.0f s of blocks of %d at 48 kHz paced in real time, the mode (all modes) and a knob "
+                 "automated every %d blocks inside the call, the editor opened %d times, %d modes set on the message "
+                 "thread, %d busy threads (load average %.1f); counted from %.0f s on, inside the calls\n\n",
+                 seconds, kEditorCaseBlockSize, kEditorCaseBlocksPerChange, figures.openings,
+                 figures.messageThreadChanges, busyThreads, figures.loadAverage, kEditorCaseSettleSeconds);
+    std::printf ("| blocks | system calls | sleeps | minor faults | blocks with any (first) | worst block / period "
+                 "(wall) |\n|---|---|---|---|---|---|\n");
+    std::printf ("| %lld | %ld | %ld | %ld | %lld (%lld) | %.3f |\n", static_cast<long long> (figures.blocksMeasured),
+                 t.systemCalls, t.voluntarySwitches, t.minorFaults, static_cast<long long> (figures.blocksWithAny),
+                 static_cast<long long> (figures.firstBlockWithAny), figures.worstBlock);
+    std::fflush (stdout);
+}
+
 std::vector<int> parseNumbers (const juce::String& text)
 {
     std::vector<int> values;
@@ -198,48 +400,10 @@ std::vector<int> parseNumbers (const juce::String& text)
     return values;
 }
 
-} // namespace
-
-int main (int argc, char** argv)
+void printModeTable (double seconds, const std::vector<int>& blockSizes, const std::vector<int>& rates,
+                     const std::vector<int>& modes)
 {
-    double seconds = 60.0;
-    std::vector<int> blockSizes { 256, 64 };
-    std::vector<int> rates { 48000 };
-    juce::StringArray modeNames;
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        const std::string option (argv[i]);
-        const juce::String value (argv[i + 1]);
-        if (option == "--seconds")
-            seconds = std::max (0.1, value.getDoubleValue());
-        else if (option == "--blocks")
-            blockSizes = parseNumbers (value);
-        else if (option == "--rates")
-            rates = parseNumbers (value);
-        else if (option == "--modes")
-            modeNames = juce::StringArray::fromTokens (value, ",", "");
-        else
-        {
-            std::fprintf (stderr, "unknown option %s\n", option.c_str());
-            return 2;
-        }
-    }
-
-    std::vector<int> modes;
-    for (int mode = 0; mode < halcyra::kNuvraImpulses.size(); ++mode)
-        if (modeNames.isEmpty() || modeNames.contains (halcyra::kNuvraImpulses[mode]))
-            modes.push_back (mode);
-    for (const auto& name : modeNames)
-        if (! halcyra::kNuvraImpulses.contains (name))
-        {
-            std::fprintf (stderr, "unknown mode \"%s\"\n", name.toRawUTF8());
-            return 2;
-        }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    std::printf ("CPU: %s\nBuild: %s\nStereo white noise, %.1f s per mode, block size and rate\n\n",
-                 cpuModel().c_str(), HALCYRA_BUILD_TYPE, seconds);
+    std::printf ("Stereo white noise, %.1f s per mode, block size and rate\n\n", seconds);
     std::printf ("| mode | rate | block | audio thread cpu/s | process cpu/s | worst block / period "
                  "(thread cpu) | 99.9th percentile (thread cpu) | first block (thread cpu) | worst block: place, "
                  "faults, switches | audio thread faults (blocks) | blocks > %.1f (thread cpu) | mode change (ms) |\n",
@@ -274,6 +438,67 @@ int main (int argc, char** argv)
             }
         }
     }
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    double seconds = 60.0;
+    std::vector<int> blockSizes { 256, 64 };
+    std::vector<int> rates { 48000 };
+    juce::StringArray modeNames;
+    juce::StringArray cases { "modes", "editor" };
+    double editorSeconds = 20.0;
+    int busyThreads = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        const std::string option (argv[i]);
+        const juce::String value (argv[i + 1]);
+        if (option == "--seconds")
+            seconds = std::max (0.1, value.getDoubleValue());
+        else if (option == "--blocks")
+            blockSizes = parseNumbers (value);
+        else if (option == "--rates")
+            rates = parseNumbers (value);
+        else if (option == "--modes")
+            modeNames = juce::StringArray::fromTokens (value, ",", "");
+        else if (option == "--cases")
+            cases = juce::StringArray::fromTokens (value, ",", "");
+        else if (option == "--editor-seconds")
+            editorSeconds = std::max (2.0, value.getDoubleValue());
+        else if (option == "--load")
+            busyThreads = std::max (0, value.getIntValue());
+        else
+        {
+            std::fprintf (stderr, "unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+
+    std::vector<int> modes;
+    for (int mode = 0; mode < halcyra::kNuvraImpulses.size(); ++mode)
+        if (modeNames.isEmpty() || modeNames.contains (halcyra::kNuvraImpulses[mode]))
+            modes.push_back (mode);
+    for (const auto& name : modeNames)
+        if (! halcyra::kNuvraImpulses.contains (name))
+        {
+            std::fprintf (stderr, "unknown mode \"%s\"\n", name.toRawUTF8());
+            return 2;
+        }
+
+    // The editor case opens the editor without a window on any desktop.
+    halcyra::test::TemporaryUserFolders userFolders;
+    halcyra::test::ScopedNoDisplay noDisplay;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    std::printf ("CPU: %s\nBuild: %s\n", cpuModel().c_str(), HALCYRA_BUILD_TYPE);
+
+    if (cases.contains ("modes"))
+        printModeTable (seconds, blockSizes, rates, modes);
+
+    if (cases.contains ("editor"))
+        printEditorCase (editorSeconds, busyThreads);
 
     return 0;
 }

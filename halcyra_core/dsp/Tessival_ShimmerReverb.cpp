@@ -53,6 +53,11 @@ void Tessival_ShimmerReverb::prepare (double sampleRate, int maximumBlockSize)
         smoother->allocate (maximumBlockSize);
     }
 
+    // Written again, not only at construction: a page shared since then with
+    // a forked child would fault at the first block of the mode.
+    std::fill (modulationValues.begin(), modulationValues.end(), 0.0f);
+    std::fill (feedbackValues.begin(), feedbackValues.end(), 0.0f);
+
     preparedBlockSize = maximumBlockSize;
     // Fresh buffers are silent already.
     idleClearing.markSilent();

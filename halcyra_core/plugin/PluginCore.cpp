@@ -1,6 +1,8 @@
 #include "PluginCore.h"
 
 #include "common/CoreConstants.h"
+#include "common/MathTables.h"
+#include "common/PagePrefault.h"
 #include "parameters/ParameterFactory.h"
 #include "presets/LoadedStateCompletion.h"
 
@@ -200,10 +202,43 @@ void PluginCore::prepare (RenderSpec& spec)
 
     wetBuffer.setSize (juce::jmax (0, spec.numChannels), juce::jmax (0, spec.maxBlockSize));
     wetBuffer.clear();
+
+    readMathTables();
+    prefaultParameters();
+}
+
+void PluginCore::prefaultParameters() noexcept
+{
+    // The host's automation writes each parameter, and the tree's record of
+    // it, on the audio thread. The record is not reachable as an object:
+    // it holds the raw value, and lies around it.
+    constexpr std::size_t kRecordReach = 256;
+
+    for (auto* parameter : processor.getParameters())
+    {
+        prefaultForWriting (parameter, parameterObjectSize (*parameter));
+
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (auto* raw = parameters->getRawParameterValue (ranged->getParameterID()))
+                prefaultForWriting (reinterpret_cast<const char*> (raw) - kRecordReach, 2 * kRecordReach);
+    }
+}
+
+std::size_t PluginCore::parameterObjectSize (const juce::AudioProcessorParameter& parameter) noexcept
+{
+    if (dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr)
+        return sizeof (juce::AudioParameterChoice);
+
+    if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
+        return sizeof (juce::AudioParameterBool);
+
+    return sizeof (juce::AudioParameterFloat);
 }
 
 void PluginCore::render (juce::AudioBuffer<float>& buffer, RenderInfo& info)
 {
+    stackPrefault.touchOncePerThread();
+
     // Not prepared yet: leave the audio alone.
     const int chunkLimit = juce::jmin (wetBuffer.getNumSamples(), kMaxRenderBlockSize);
     if (chunkLimit <= 0 || wetBuffer.getNumChannels() == 0)

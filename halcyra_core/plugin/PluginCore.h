@@ -2,6 +2,7 @@
 
 #include "IPluginFactory.h"
 #include "common/IPluginCore.h"
+#include "common/StackPrefault.h"
 #include "images/ImageManager.h"
 #include "preferences/PreferenceManager.h"
 #include "presets/PresetManager.h"
@@ -55,6 +56,8 @@ private:
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void wireModules();
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, RenderInfo& chunkInfo);
+    void prefaultParameters() noexcept;
+    static std::size_t parameterObjectSize (const juce::AudioProcessorParameter&) noexcept;
     bool isAcceptablePresetLocation (const juce::String& path) const;
 
     juce::AudioProcessor& processor;
@@ -65,6 +68,7 @@ private:
     ImageManager imageManager;
     MixFader mixFader;
     juce::AudioBuffer<float> wetBuffer;
+    StackPrefault stackPrefault;
     RenderSpec preparedSpec;
     // Held by pointer so that the destructor can remove it, and with it every
     // parameter callback, before the modules go.
