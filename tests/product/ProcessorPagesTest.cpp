@@ -42,62 +42,71 @@ void setPlain (HalcyraNuvraAudioProcessor& processor, NuvraParameter id, float p
 
 TEST (ProcessorPages, NoBlockFaultsAPageInAnyReverbOrEffectAfterThePrepare)
 {
-    HalcyraNuvraAudioProcessor processor;
-    forkAChild();
-    processor.setPlayConfigDetails (2, 2, 48000.0, kBlockSize);
-    processor.prepareToPlay (48000.0, kBlockSize);
-    auto* reverb = dynamic_cast<halcyra::Nuvra_ReverbModule*> (processor.getCore().getSignalChain()[1].get());
-    ASSERT_NE (reverb, nullptr);
-
-    const auto input = halcyra::test::noise (2, kBlockSize, 5);
-    juce::AudioBuffer<float> buffer (2, kBlockSize);
-    juce::MidiBuffer midi;
-    halcyra::test::ThreadActivityMeter meter;
-
-    // Blocks of the default settings: the first block on a thread may meet
-    // its pages, as a host's first blocks may.
-    for (int block = 0; block < 4; ++block)
+    // The longest block the modules take, too: its buffers lie beyond the
+    // heap's pages in use.
+    for (const int blockSize : { 256, 16384 })
     {
-        buffer.makeCopyOf (input);
-        processor.processBlock (buffer, midi);
-    }
+        SCOPED_TRACE ("blocks of " + std::to_string (blockSize));
+        HalcyraNuvraAudioProcessor processor;
+        forkAChild();
+        processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+        auto* reverb = dynamic_cast<halcyra::Nuvra_ReverbModule*> (processor.getCore().getSignalChain()[1].get());
+        ASSERT_NE (reverb, nullptr);
 
-    setPlain (processor, NuvraParameter::distortion, 0.6f);
-    setPlain (processor, NuvraParameter::hpf, 300.0f);
-    setPlain (processor, NuvraParameter::lpf, 6000.0f);
-    setPlain (processor, NuvraParameter::fxDepth, 1.0f);
+        const auto input = halcyra::test::noise (2, blockSize, 5);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        halcyra::test::ThreadActivityMeter meter;
 
-    const int roomSmall = halcyra::kNuvraImpulses.indexOf ("Room Small");
-
-    for (const int mode : { halcyra::kMatrixMode, halcyra::kShimmerMode, roomSmall })
-    {
-        for (const int effect : { 0, 1, 2, 3 })
+        // The default settings. The first block on a thread touches its
+        // stack; from the second on nothing faults.
+        for (int block = 0; block < 4; ++block)
         {
-            SCOPED_TRACE ("mode " + std::to_string (mode) + ", effect " + std::to_string (effect));
+            buffer.makeCopyOf (input);
+            meter.start();
+            processor.processBlock (buffer, midi);
+            const auto faults = meter.stop().minorFaults;
 
-            // The host's automation is applied inside its call, as a VST3
-            // wrapper applies it.
-            long faults = 0;
-            for (int block = 0; block < 3; ++block)
+            if (block > 0)
+                EXPECT_EQ (faults, 0) << "default settings, block " << block;
+        }
+
+        setPlain (processor, NuvraParameter::distortion, 0.6f);
+        setPlain (processor, NuvraParameter::hpf, 300.0f);
+        setPlain (processor, NuvraParameter::lpf, 6000.0f);
+        setPlain (processor, NuvraParameter::fxDepth, 1.0f);
+
+        const int roomSmall = halcyra::kNuvraImpulses.indexOf ("Room Small");
+
+        for (const int mode : { halcyra::kMatrixMode, halcyra::kShimmerMode, roomSmall })
+        {
+            for (const int effect : { 0, 1, 2, 3 })
             {
-                buffer.makeCopyOf (input);
-                meter.start();
-
-                if (block == 0)
+                // The host's automation is applied inside its call, as a
+                // VST3 wrapper applies it.
+                long faults = 0;
+                for (int block = 0; block < 3; ++block)
                 {
-                    setPlain (processor, NuvraParameter::mode, static_cast<float> (mode));
-                    setPlain (processor, NuvraParameter::fxMode, static_cast<float> (effect));
+                    buffer.makeCopyOf (input);
+                    meter.start();
+
+                    if (block == 0)
+                    {
+                        setPlain (processor, NuvraParameter::mode, static_cast<float> (mode));
+                        setPlain (processor, NuvraParameter::fxMode, static_cast<float> (effect));
+                    }
+
+                    processor.processBlock (buffer, midi);
+                    faults += meter.stop().minorFaults;
+
+                    // The new impulse's pass, before its blocks count.
+                    if (block == 0 && mode == roomSmall)
+                        ASSERT_TRUE (reverb->getLoader().waitUntilIdle (30000));
                 }
 
-                processor.processBlock (buffer, midi);
-                faults += meter.stop().minorFaults;
-
-                // The new impulse's pass, before its blocks count.
-                if (block == 0 && mode == roomSmall)
-                    ASSERT_TRUE (reverb->getLoader().waitUntilIdle (30000));
+                EXPECT_EQ (faults, 0) << "mode " << mode << ", effect " << effect;
             }
-
-            EXPECT_EQ (faults, 0);
         }
     }
 }
