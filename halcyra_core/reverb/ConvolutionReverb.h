@@ -84,9 +84,8 @@ public:
         silence while a pass holds the engine, without an engine, once the
         reverb is faded out for a pass, and after blocks that went elsewhere
         until the engine's history is restarted (skipBlock); otherwise the
-        block, scaled by
-        kInputGainDecibels, through the engine, fading out over
-        kCutFadeSeconds when the loader asks for the cut.
+        block, scaled by kInputGainDecibels, through the engine, fading out
+        over kCutFadeSeconds when the loader asks for the cut.
 
         In real time it tries busy once, and neither waits, locks nor
         allocates. Offline (synchronous) it waits for a running pass up to

@@ -544,8 +544,9 @@ float enterMode (HostedPlugin& plugin, PacedSine& paced, int mode, bool realTime
 struct SwitchCase
 {
     const char* name;
-    int from, to;
+    std::vector<int> modes; // entered one after the other
     int blockSize;
+    bool realTime = true;
 };
 
 void PrintTo (const SwitchCase& c, std::ostream* os) { *os << c.name; }
@@ -553,53 +554,11 @@ void PrintTo (const SwitchCase& c, std::ostream* os) { *os << c.name; }
 class ModeSwitch : public testing::TestWithParam<SwitchCase> {};
 
 // The outgoing reverb fades out at a switch of the mode, whichever modes meet:
-// its output never stops on one sample.
-TEST_P (ModeSwitch, FadesTheOutgoingReverbOut)
-{
-    const auto& c = GetParam();
-    HostedPlugin plugin (kRate, c.blockSize);
-    ASSERT_TRUE (plugin.isLoaded());
-    setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
-    PacedSine paced (plugin, c.blockSize);
-
-    float steadyFrom = 0.0f, steadyTo = 0.0f;
-    enterMode (plugin, paced, c.from, true, steadyFrom);
-    const float switchStep = enterMode (plugin, paced, c.to, true, steadyTo);
-
-    ASSERT_GT (steadyFrom, 0.0f);
-    ASSERT_GT (steadyTo, 0.0f);
-    EXPECT_LE (switchStep, 2.0f * std::max (steadyFrom, steadyTo)) << "steady " << steadyFrom << " before, " << steadyTo << " after";
-}
-
-INSTANTIATE_TEST_SUITE_P (Pairs, ModeSwitch, testing::Values (
-    SwitchCase { "MatrixToConvolutionIn64", 0, kRoomMedium, 64 },
-    SwitchCase { "ConvolutionToShimmerIn64", kRoomSmall, 1, 64 },
-    SwitchCase { "MatrixToShimmerIn64", 0, 1, 64 },
-    SwitchCase { "ConvolutionToConvolutionIn64", kRoomSmall, kRoomMedium, 64 },
-    SwitchCase { "ShimmerToConvolutionIn1024", 1, kRoomSmall, 1024 },
-    SwitchCase { "ConvolutionToMatrixIn1024", kRoomMedium, 0, 1024 },
-    SwitchCase { "ShimmerToMatrixIn1024", 1, 0, 1024 },
-    SwitchCase { "ConvolutionToConvolutionIn1024", kRoomMedium, kRoomSmall, 1024 }),
-    [] (const testing::TestParamInfo<SwitchCase>& param) { return std::string (param.param.name); });
-
-//==============================================================================
-// A return from "Matrix" or "Shimmer" into a convolution mode: the engine heard
-// nothing while the algorithmic mode played, and must not play the input it
-// heard before. Into the impulse it played, or into another (silent until
-// that is prepared), the reverb builds from the new input.
-struct ReturnCase
-{
-    const char* name;
-    std::vector<int> modes; // entered one after the other
-    int blockSize;
-    bool realTime;
-};
-
-void PrintTo (const ReturnCase& c, std::ostream* os) { *os << c.name; }
-
-class ModeReturn : public testing::TestWithParam<ReturnCase> {};
-
-TEST_P (ModeReturn, EverySwitchStepsAtMostTwiceTheSteadyMaximum)
+// its output never stops on one sample. A return from "Matrix" or "Shimmer"
+// into a convolution mode never plays what the engine heard before it left:
+// into the impulse it played, or into another (silent until that is
+// prepared), the reverb builds from the new input.
+TEST_P (ModeSwitch, EverySwitchStepsAtMostTwiceTheSteadyMaximum)
 {
     const auto& c = GetParam();
     HostedPlugin plugin (kRate, c.blockSize);
@@ -626,6 +585,22 @@ TEST_P (ModeReturn, EverySwitchStepsAtMostTwiceTheSteadyMaximum)
     }
 }
 
+std::string switchCaseName (const testing::TestParamInfo<SwitchCase>& param)
+{
+    return std::string (param.param.name) + (param.param.realTime ? "" : "Offline");
+}
+
+INSTANTIATE_TEST_SUITE_P (Pairs, ModeSwitch, testing::Values (
+    SwitchCase { "MatrixToConvolutionIn64", { 0, kRoomMedium }, 64 },
+    SwitchCase { "ConvolutionToShimmerIn64", { kRoomSmall, 1 }, 64 },
+    SwitchCase { "MatrixToShimmerIn64", { 0, 1 }, 64 },
+    SwitchCase { "ConvolutionToConvolutionIn64", { kRoomSmall, kRoomMedium }, 64 },
+    SwitchCase { "ShimmerToConvolutionIn1024", { 1, kRoomSmall }, 1024 },
+    SwitchCase { "ConvolutionToMatrixIn1024", { kRoomMedium, 0 }, 1024 },
+    SwitchCase { "ShimmerToMatrixIn1024", { 1, 0 }, 1024 },
+    SwitchCase { "ConvolutionToConvolutionIn1024", { kRoomMedium, kRoomSmall }, 1024 }),
+    switchCaseName);
+
 constexpr int kElevator = 4;
 constexpr int kPlateMedium1 = 14;
 constexpr int kShadow = 18;
@@ -633,25 +608,26 @@ constexpr int kNuvra = 20;
 constexpr int kSpring1 = 21;
 constexpr int kSpring2 = 22;
 
-/** Each sequence in real time and offline. */
-std::vector<ReturnCase> returnCases()
+/** Returns into a convolution mode, to the impulse played before and to
+    another, from both algorithmic modes, each in real time and offline. */
+std::vector<SwitchCase> returnCases()
 {
-    const std::vector<ReturnCase> sequences {
-        { "NuvraMatrixNuvraIn256", { kNuvra, 0, kNuvra }, 256, true },
-        { "NuvraShimmerNuvraIn256", { kNuvra, 1, kNuvra }, 256, true },
-        { "NuvraShimmerElevatorIn256", { kNuvra, 1, kElevator }, 256, true },
-        { "MatrixNuvraMatrixSpring2In256", { 0, kNuvra, 0, kSpring2 }, 256, true },
-        { "PlateMedium1ShimmerShadowIn1024", { kPlateMedium1, 1, kShadow }, 1024, true },
-        { "PlateMedium1MatrixPlateMedium1In1024", { kPlateMedium1, 0, kPlateMedium1 }, 1024, true },
-        { "ShadowShimmerShadowIn1024", { kShadow, 1, kShadow }, 1024, true },
-        { "ShadowMatrixRoomSmallIn1024", { kShadow, 0, kRoomSmall }, 1024, true },
-        { "RoomSmallMatrixRoomSmallIn64", { kRoomSmall, 0, kRoomSmall }, 64, true },
-        { "RoomSmallShimmerRoomSmallIn64", { kRoomSmall, 1, kRoomSmall }, 64, true },
-        { "RoomSmallShimmerRoomMediumIn64", { kRoomSmall, 1, kRoomMedium }, 64, true },
-        { "RoomMediumMatrixSpring1In64", { kRoomMedium, 0, kSpring1 }, 64, true },
+    const std::vector<SwitchCase> sequences {
+        { "NuvraMatrixNuvraIn256", { kNuvra, 0, kNuvra }, 256 },
+        { "NuvraShimmerNuvraIn256", { kNuvra, 1, kNuvra }, 256 },
+        { "NuvraShimmerElevatorIn256", { kNuvra, 1, kElevator }, 256 },
+        { "MatrixNuvraMatrixSpring2In256", { 0, kNuvra, 0, kSpring2 }, 256 },
+        { "PlateMedium1ShimmerShadowIn1024", { kPlateMedium1, 1, kShadow }, 1024 },
+        { "PlateMedium1MatrixPlateMedium1In1024", { kPlateMedium1, 0, kPlateMedium1 }, 1024 },
+        { "ShadowShimmerShadowIn1024", { kShadow, 1, kShadow }, 1024 },
+        { "ShadowMatrixRoomSmallIn1024", { kShadow, 0, kRoomSmall }, 1024 },
+        { "RoomSmallMatrixRoomSmallIn64", { kRoomSmall, 0, kRoomSmall }, 64 },
+        { "RoomSmallShimmerRoomSmallIn64", { kRoomSmall, 1, kRoomSmall }, 64 },
+        { "RoomSmallShimmerRoomMediumIn64", { kRoomSmall, 1, kRoomMedium }, 64 },
+        { "RoomMediumMatrixSpring1In64", { kRoomMedium, 0, kSpring1 }, 64 },
     };
 
-    std::vector<ReturnCase> cases;
+    std::vector<SwitchCase> cases;
     for (auto c : sequences)
     {
         cases.push_back (c);
@@ -661,10 +637,6 @@ std::vector<ReturnCase> returnCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P (Sequences, ModeReturn, testing::ValuesIn (returnCases()),
-                          [] (const testing::TestParamInfo<ReturnCase>& param)
-                          {
-                              return std::string (param.param.name) + (param.param.realTime ? "RealTime" : "Offline");
-                          });
+INSTANTIATE_TEST_SUITE_P (Returns, ModeSwitch, testing::ValuesIn (returnCases()), switchCaseName);
 
 } // namespace
