@@ -56,18 +56,19 @@ void HostStepSettler::settle()
     }
 
     auto done = std::make_shared<juce::WaitableEvent>();
-    juce::MessageManager::callAsync ([posted = target, done]
+    const bool posted = juce::MessageManager::callAsync ([target = target, done]
     {
         {
-            const std::lock_guard<std::mutex> lock (posted->mutex);
-            if (posted->settler != nullptr)
-                posted->settler->settleHere();
+            const std::lock_guard<std::mutex> lock (target->mutex);
+            if (target->settler != nullptr)
+                target->settler->settleHere();
         }
         done->signal();
     });
 
     // Bounded: a message thread that is busy settles a little later.
-    done->wait (kMessageThreadWaitMs);
+    if (posted)
+        done->wait (kMessageThreadWaitMs);
 }
 
 void HostStepSettler::settleHere()
