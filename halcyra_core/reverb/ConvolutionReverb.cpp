@@ -327,9 +327,8 @@ bool ConvolutionReverb::acquireBusyWaiting (int timeoutMs)
 
 bool ConvolutionReverb::waitForFadeOut()
 {
-    // Without a current impulse, or while the blocks go elsewhere, nothing
-    // plays that could be faded.
-    if (impulseTailSeconds.load() <= 0.0 || getInputHistory() != InputHistory::current)
+    // Without a current impulse there is nothing to fade.
+    if (impulseTailSeconds.load() <= 0.0)
         return true;
 
     cut.request();
@@ -347,6 +346,7 @@ bool ConvolutionReverb::waitForFadeOut()
             return false;
         }
 
+        // Blocks that go elsewhere meanwhile play nothing any more.
         if (juce::Time::getMillisecondCounter() >= deadline || getInputHistory() != InputHistory::current)
             break;
 
@@ -409,7 +409,10 @@ void ConvolutionReverb::run()
         // Busy is taken only when there is work: an idle poll that took it
         // would make a concurrent audio block go out without reverb. Offline
         // the blocks run the passes and clear a stale history.
-        if (! renderingOffline.load (std::memory_order_relaxed) && isWorkDue() && waitForFadeOut())
+        // While the blocks go elsewhere nothing plays that could be faded.
+        const bool blocksElsewhere = getInputHistory() != InputHistory::current;
+
+        if (! renderingOffline.load (std::memory_order_relaxed) && isWorkDue() && (blocksElsewhere || waitForFadeOut()))
         {
             // The audio thread holds busy for one block at most; the reverb
             // is faded out meanwhile, so keep trying instead of polling again.
@@ -420,6 +423,14 @@ void ConvolutionReverb::run()
             {
                 wait (1);
                 acquired = tryAcquireBusy();
+            }
+
+            // A block that came back to a cleared history meanwhile plays
+            // again: the next poll fades it out first.
+            if (acquired && blocksElsewhere && getInputHistory() == InputHistory::current)
+            {
+                releaseBusy();
+                acquired = false;
             }
 
             if (acquired)
