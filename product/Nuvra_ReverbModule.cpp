@@ -219,6 +219,11 @@ void Nuvra_ReverbModule::render (juce::AudioBuffer<float>& buffer, RenderInfo& i
     previousMode = reverbMode;
     previousBlockRendered = true;
 
+    // The engine did not hear this block: a return to convolution must not
+    // play the input it heard before.
+    if (reverbMode < kFirstConvolutionMode)
+        loader.skipBlock();
+
     // The algorithmic reverbs that do not play silence their delay memory a
     // slice per block, so entering one finds it silent.
     if (reverbMode != kMatrixMode)

@@ -33,7 +33,9 @@ namespace halcyra
     for one more block and fades it out over kModeSwitchFadeSeconds (or that
     block, if shorter) on top of the new mode's first block, so its output
     does not stop on one sample. Between two convolution modes the loader's
-    own cut fades instead.
+    own cut fades instead. While "Matrix" or "Shimmer" plays, the loader
+    learns that the engine hears nothing, so that a return to convolution
+    starts from silence instead of the input heard before.
 */
 class Nuvra_ReverbModule : public Nuvra_ParameterModule
 {

@@ -24,9 +24,10 @@ namespace
     }
 
     /** A host may hold a switch or a choice between its steps (0.112 for a
-        switch), which the tree keeps as the nearest step. Restoring that
-        same step then changes nothing in the tree, and the host, never
-        told, keeps its own value. Each such parameter is set to its restored
+        switch), which the tree keeps as the nearest step; a switch goes on
+        reporting the value it was given. Restoring that same step then
+        changes nothing in the tree, and a host that reads the parameter after
+        the restore gets 0.112. Each such parameter is set to its restored
         step here, which tells the host. Continuous parameters are left alone:
         their proportion may differ from the restored value's by a rounding,
         and setting it would be an edit the state does not hold. */
@@ -115,6 +116,8 @@ PluginCore::PluginCore (juce::AudioProcessor& processorToUse, IPluginFactory& fa
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             parameterIds.add (ranged->getParameterID());
 
+    hostSteps = std::make_unique<HostStepSettler> (processor.getParameters());
+
     mixValue = parameters->getRawParameterValue (kParameter_GlobalMix);
     bypassValue = parameters->getRawParameterValue (kParameter_GlobalBypass);
 
@@ -131,6 +134,7 @@ PluginCore::~PluginCore()
     presetManager.removeListener (this);
 
     // From here on no parameter callback reaches a module.
+    hostSteps.reset();
     parameters.reset();
     wetBuffer.setSize (0, 0);
 
@@ -341,6 +345,12 @@ void PluginCore::handlePresetSave (juce::XmlElement* root, bool isHostState)
 {
     if (root == nullptr)
         return;
+
+    // A host that set a switch or a choice between its steps is told the
+    // step this state holds: a restore of it then gives back what the host
+    // read when it saved.
+    if (isHostState)
+        hostSteps->settle();
 
     // copyState takes the tree's lock and first flushes values changed since
     // the tree's last timer tick, so the latest edit is saved.

@@ -4,6 +4,7 @@
 #include "common/IPluginCore.h"
 #include "common/StackPrefault.h"
 #include "images/ImageManager.h"
+#include "parameters/HostStepSettler.h"
 #include "preferences/PreferenceManager.h"
 #include "presets/PresetManager.h"
 #include "smoothing/MixFader.h"
@@ -76,6 +77,9 @@ private:
 
     // Every parameter ID of the tree, in tree order.
     juce::StringArray parameterIds;
+
+    // Which switches and choices a host left between their steps.
+    std::unique_ptr<HostStepSettler> hostSteps;
 
     // Live values of the two globals that render reads every block.
     std::atomic<float>* mixValue = nullptr;

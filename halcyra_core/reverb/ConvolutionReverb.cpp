@@ -93,6 +93,8 @@ bool ConvolutionReverb::replaceEngine (double sampleRate, int numChannels, int m
     impulseSeconds = 0.0;
     impulseMode = -1;
     cut.clear();
+    // A new engine has heard nothing yet.
+    inputHistory.store (InputHistory::current);
     hostSampleRate = sampleRate;
     engineChannels = numChannels;
     engineBlockSize = maxBlockSize;
@@ -128,6 +130,12 @@ void ConvolutionReverb::queueImpulse (int mode) noexcept
     request.post (mode);
 }
 
+void ConvolutionReverb::skipBlock() noexcept
+{
+    auto expected = InputHistory::current;
+    inputHistory.compare_exchange_strong (expected, InputHistory::stale, std::memory_order_acq_rel);
+}
+
 void ConvolutionReverb::process (juce::AudioBuffer<float>& buffer, int numSamples, bool synchronous) noexcept
 {
     const int numChannels = juce::jmin (buffer.getNumChannels(), engineChannels, 2);
@@ -144,7 +152,7 @@ void ConvolutionReverb::process (juce::AudioBuffer<float>& buffer, int numSample
         return;
     }
 
-    if (engine == nullptr || cut.getState() == ReverbCutHandshake::State::faded)
+    if (engine == nullptr || cut.getState() == ReverbCutHandshake::State::faded || ! restartHistory (synchronous))
     {
         clearChannels (buffer, numChannels, numSamples);
         releaseBusy();
@@ -203,6 +211,55 @@ void ConvolutionReverb::fadeOut (juce::AudioBuffer<float>& buffer, int numChanne
 
         juce::FloatVectorOperations::clear (buffer.getWritePointer (c) + fadeSamples, numSamples - fadeSamples);
     }
+}
+
+bool ConvolutionReverb::restartHistory (bool synchronous) noexcept
+{
+    const auto history = inputHistory.load (std::memory_order_acquire);
+
+    if (history == InputHistory::current)
+        return true;
+
+    // Offline the block restarts it itself, so that a render does so at the
+    // same block every time: a due pass first (nothing plays, so nothing is
+    // faded), then the old input cleared.
+    if (synchronous)
+    {
+        if (isPassDue())
+            runDuePassThenEndCut();
+
+        clearStaleHistory();
+    }
+    // In real time the thread clears it, which takes milliseconds for a long
+    // impulse; the new reverb then starts from this input, or, when another
+    // impulse is on its way, once that is prepared. Until then, silence.
+    else if (history == InputHistory::stale || request.hasNewRequest())
+    {
+        return false;
+    }
+
+    // Only this thread makes the history current, and only while holding
+    // busy, so nothing cleared it in between.
+    inputHistory.store (InputHistory::current, std::memory_order_release);
+    return true;
+}
+
+void ConvolutionReverb::clearStaleHistory() noexcept
+{
+    if (inputHistory.load (std::memory_order_acquire) != InputHistory::stale)
+        return;
+
+    if (engine != nullptr)
+        engine->Reset();
+
+    // A block that went elsewhere meanwhile left it stale already: the
+    // engine got no input since the reset.
+    inputHistory.store (InputHistory::cleared, std::memory_order_release);
+}
+
+bool ConvolutionReverb::isWorkDue() const noexcept
+{
+    return isPassDue() || inputHistory.load (std::memory_order_acquire) == InputHistory::stale;
 }
 
 bool ConvolutionReverb::tryAcquireBusy() noexcept
@@ -289,7 +346,8 @@ bool ConvolutionReverb::waitForFadeOut()
             return false;
         }
 
-        if (juce::Time::getMillisecondCounter() >= deadline)
+        // Blocks that go elsewhere meanwhile play nothing any more.
+        if (juce::Time::getMillisecondCounter() >= deadline || getInputHistory() != InputHistory::current)
             break;
 
         wait (1);
@@ -350,8 +408,11 @@ void ConvolutionReverb::run()
 
         // Busy is taken only when there is work: an idle poll that took it
         // would make a concurrent audio block go out without reverb. Offline
-        // the blocks run the passes.
-        if (! renderingOffline.load (std::memory_order_relaxed) && isPassDue() && waitForFadeOut())
+        // the blocks run the passes and clear a stale history.
+        // While the blocks go elsewhere nothing plays that could be faded.
+        const bool blocksElsewhere = getInputHistory() != InputHistory::current;
+
+        if (! renderingOffline.load (std::memory_order_relaxed) && isWorkDue() && (blocksElsewhere || waitForFadeOut()))
         {
             // The audio thread holds busy for one block at most; the reverb
             // is faded out meanwhile, so keep trying instead of polling again.
@@ -364,9 +425,18 @@ void ConvolutionReverb::run()
                 acquired = tryAcquireBusy();
             }
 
+            // A block that came back to a cleared history meanwhile plays
+            // again: the next poll fades it out first.
+            if (acquired && blocksElsewhere && getInputHistory() == InputHistory::current)
+            {
+                releaseBusy();
+                acquired = false;
+            }
+
             if (acquired)
             {
                 runDuePassThenEndCut();
+                clearStaleHistory();
                 releaseBusy();
             }
         }

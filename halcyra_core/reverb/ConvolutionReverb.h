@@ -81,10 +81,11 @@ public:
     /** The convolution block of the reverb module's render, in place on
         the first numSamples of the buffer's channels (as many as the engine
         was prepared for, two at most). Its output is the wet signal alone:
-        silence while a pass holds the engine, without an engine, and once
-        the reverb is faded out for a pass; otherwise the block, scaled by
-        kInputGainDecibels, through the engine, fading out over
-        kCutFadeSeconds when the loader asks for the cut.
+        silence while a pass holds the engine, without an engine, once the
+        reverb is faded out for a pass, and after blocks that went elsewhere
+        until the engine's history is restarted (skipBlock); otherwise the
+        block, scaled by kInputGainDecibels, through the engine, fading out
+        over kCutFadeSeconds when the loader asks for the cut.
 
         In real time it tries busy once, and neither waits, locks nor
         allocates. Offline (synchronous) it waits for a running pass up to
@@ -92,6 +93,26 @@ public:
         no impulse plays, else after the block, which fades the old reverb
         out. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples, bool synchronous) noexcept;
+
+    /** A block of the module that goes elsewhere, not through process (an
+        algorithmic mode plays): the input the engine holds is no longer the
+        one before the next block it gets. Until that history is cleared,
+        process is silent; the thread clears it in real time, the next block
+        offline. A convolution block that comes back to a cleared history
+        stays silent while another impulse waits to be prepared, and then
+        starts the reverb from its own input. Audio thread; one atomic
+        compare-and-exchange. */
+    void skipBlock() noexcept;
+
+    /** Whether the engine's input history follows the blocks. */
+    enum class InputHistory
+    {
+        current, ///< every block since the history began went through the engine
+        stale,   ///< blocks went elsewhere: the engine holds old input
+        cleared  ///< cleared since: the next played block starts it afresh
+    };
+
+    InputHistory getInputHistory() const noexcept { return inputHistory.load (std::memory_order_acquire); }
 
     /** The settings the module asks for; write them from any thread. */
     ConvolutionSettings& getRequestedSettings() noexcept { return requested; }
@@ -167,6 +188,14 @@ public:
 private:
     bool waitForFadeOut();
     void runDuePassThenEndCut() noexcept;
+    /** Clears a stale history in the engine; only while holding busy. */
+    void clearStaleHistory() noexcept;
+    /** Whether the engine plays the blocks now: false while its history is
+        not the input's. The block that finds a history to restart restarts
+        it (offline) or leaves it to the thread (in real time). Only while
+        holding busy. */
+    bool restartHistory (bool synchronous) noexcept;
+    bool isWorkDue() const noexcept;
     void fadeOut (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) const noexcept;
     void updateImpulseTail();
     static double tailSeconds (double impulseSeconds, float stretch, int32_t preDelayMs, double latencySeconds) noexcept;
@@ -203,6 +232,8 @@ private:
     std::atomic<bool> passRepeatDue { false };
 
     std::atomic<bool> renderingOffline { false };
+
+    std::atomic<InputHistory> inputHistory { InputHistory::current };
 
     ReverbCutHandshake cut;
     std::atomic<double> impulseTailSeconds { 0.0 };

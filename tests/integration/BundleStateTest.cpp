@@ -226,4 +226,57 @@ TEST_P (HostStateSession, RestoringGivesTheHostEverySavedValue)
 INSTANTIATE_TEST_SUITE_P (HostState, HostStateSession, testing::Range (kFirstSessionSeed, kFirstSessionSeed + kNumSessions),
                           [] (const testing::TestParamInfo<int>& info) { return "Seed" + std::to_string (info.param); });
 
+//==============================================================================
+// pluginval's "Plugin state restoration" as its randomised runs meet it, on
+// one instance whose earlier tests (automation, parameter fuzzing) left the
+// host's values where they fell, switches and choices between their steps:
+// the state is read; then, one parameter after the other, the host sets a
+// random value, restores the state and must read the value it held before,
+// within 0.1. Twenty seeds in a row, the first three ones that pluginval
+// failed with.
+
+const int kRestorationSeeds[] = { 0x4393b5f, 0x4aa0fb4, 0x7a448c7, 0x1f2e3d4, 0x51c0ffe, 0x2345678, 0x6d5e4f3,
+                                  0x0badcab, 0x3c3c3c3, 0x7fedcba, 0x1234567, 0x5a5a5a5, 0x0c0ffee, 0x6a6b6c6,
+                                  0x2e2e2e2, 0x7777777, 0x4b1d4b1, 0x0000101, 0x3f00f3f, 0x6abcdef };
+
+/** pluginval's parameters: the automatable ones but the host's bypass. */
+juce::Array<juce::AudioProcessorParameter*> nonBypassAutomatableParameters (HostedPlugin& plugin)
+{
+    juce::Array<juce::AudioProcessorParameter*> parameters;
+    for (auto* parameter : plugin.get().getParameters())
+        if (parameter->isAutomatable() && parameter != plugin.get().getBypassParameter())
+            parameters.add (parameter);
+    return parameters;
+}
+
+TEST (HostStateRestoration, EveryParameterComesBackForTwentySeedsInARow)
+{
+    HostedPlugin plugin (48000.0, 256);
+    ASSERT_TRUE (plugin.isLoaded());
+    const auto parameters = nonBypassAutomatableParameters (plugin);
+    ASSERT_EQ (parameters.size(), halcyra::kNumNuvraParameters + 3);
+    juce::AudioBuffer<float> block (2, 256);
+
+    for (const int seed : kRestorationSeeds)
+    {
+        SCOPED_TRACE ("seed 0x" + juce::String::toHexString (seed));
+        juce::Random random (seed);
+
+        // What an earlier test leaves: every value set at random, in blocks.
+        for (auto* parameter : parameters)
+            parameter->setValue (random.nextFloat());
+        block.clear();
+        plugin.process (block);
+
+        const auto state = plugin.getState();
+        for (auto* parameter : parameters)
+        {
+            const auto original = parameter->getValue();
+            parameter->setValue (random.nextFloat());
+            plugin.setState (state);
+            EXPECT_NEAR (parameter->getValue(), original, 0.1f) << parameter->getName (1024) << " not restored";
+        }
+    }
+}
+
 } // namespace

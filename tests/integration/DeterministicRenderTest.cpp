@@ -99,6 +99,15 @@ TEST (DeterministicRender, TwoProcessesRenderAConvolutionModeToTheSameBytes)
     expectSameBytes (renders[0], renders[1]);
 }
 
+// Offline, the block that comes back from "Shimmer" clears what the engine
+// heard before and prepares the impulse again itself, at the same block in
+// every render.
+TEST (DeterministicRender, TwoProcessesRenderReturnsFromShimmerToTheSameBytes)
+{
+    const auto renders = renderSideBySide ({ "returns", "returns" });
+    expectSameBytes (renders[0], renders[1]);
+}
+
 // A bounce right after a session was opened and played: the state arrived
 // from the host's thread while real-time blocks ran, and the impulse the
 // offline render uses was prepared by the loader's thread. It equals the

@@ -7,7 +7,9 @@
 // as a host opening a session for a bounce; "restored" restores that state
 // from another thread while real-time blocks run and the loader prepares the
 // impulse, then renders offline without preparing again, as a bounce right
-// after a session was opened and played. Exit codes: 0 written; 2 bad
+// after a session was opened and played; "returns" sets them as "set" does
+// and then leaves the convolution for "Shimmer" and comes back, twice,
+// before the Size change. Exit codes: 0 written; 2 bad
 // arguments or settings; 3 the render used no transform above 16384 points,
 // so it would prove nothing about how those are planned; 4 the file could
 // not be written; 5 the loader did not finish the restored state's impulse.
@@ -51,9 +53,14 @@ bool setPlainValue (HalcyraNuvraAudioProcessor& processor, const juce::String& i
 enum class Start
 {
     setValues,
+    setValuesWithReturns,
     freshState,
     restoredWhileRunning
 };
+
+/** The blocks of the "returns" render that switch to "Shimmer" and back. */
+constexpr int kShimmerBlocks[] = { 8, 20 };
+constexpr int kReturnBlocks[] = { 12, 21 };
 
 bool setSessionValues (HalcyraNuvraAudioProcessor& processor)
 {
@@ -142,7 +149,7 @@ int render (const juce::File& output, Start start)
     processor.setPlayConfigDetails (2, 2, kRate, kBlock);
     processor.prepareToPlay (kRate, kBlock);
 
-    if (start == Start::setValues && ! setSessionValues (processor))
+    if ((start == Start::setValues || start == Start::setValuesWithReturns) && ! setSessionValues (processor))
         return 2;
 
     if (start == Start::restoredWhileRunning)
@@ -162,6 +169,17 @@ int render (const juce::File& output, Start start)
     {
         if (block == kSizeChangeBlock && ! setPlainValue (processor, parameterIdOf (halcyra::NuvraParameter::size), 0.8f))
             return 2;
+
+        if (start == Start::setValuesWithReturns)
+        {
+            const auto mode = parameterIdOf (halcyra::NuvraParameter::mode);
+            for (const int shimmerBlock : kShimmerBlocks)
+                if (block == shimmerBlock && ! setPlainValue (processor, mode, 1.0f))
+                    return 2;
+            for (const int returnBlock : kReturnBlocks)
+                if (block == returnBlock && ! setPlainValue (processor, mode, 8.0f))
+                    return 2;
+        }
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < kBlock; ++i)
@@ -188,11 +206,12 @@ int main (int argc, char** argv)
     const char* startName = argc == 3 ? argv[2] : "set";
     const auto start = std::strcmp (startName, "fresh") == 0      ? Start::freshState
                        : std::strcmp (startName, "restored") == 0 ? Start::restoredWhileRunning
+                       : std::strcmp (startName, "returns") == 0  ? Start::setValuesWithReturns
                                                                   : Start::setValues;
 
     if (argc < 2 || argc > 3 || (start == Start::setValues && std::strcmp (startName, "set") != 0))
     {
-        std::fprintf (stderr, "usage: %s <output file> [set|fresh|restored]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s <output file> [set|returns|fresh|restored]\n", argv[0]);
         return 2;
     }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 using halcyra::test::HostedPlugin;
@@ -443,12 +444,14 @@ INSTANTIATE_TEST_SUITE_P (Changes, ReverbCut, testing::Values (
 
 //==============================================================================
 /** A 1 kHz sine through the plug-in in blocks, paced as a real-time host
-    calls it, so that the loader's thread works between the blocks. Keeps
-    the largest sample-to-sample step of the output, across blocks. */
+    calls it, so that the loader's thread works between the blocks (or as
+    fast as it goes, for an offline render). Keeps the largest
+    sample-to-sample step of the output, across blocks. */
 class PacedSine
 {
 public:
-    PacedSine (HostedPlugin& hosted, int blockSize) : plugin (hosted), buffer (2, blockSize) {}
+    PacedSine (HostedPlugin& hosted, int blockSize, bool realTime = true)
+        : plugin (hosted), buffer (2, blockSize), paced (realTime) {}
 
     /** About this much audio, one block at least; the largest step in it. */
     float render (double seconds)
@@ -481,7 +484,7 @@ public:
                 }
 
             audioMs += 1000.0 * buffer.getNumSamples() / kRate;
-            while (juce::Time::getMillisecondCounterHiRes() - startMs < audioMs)
+            while (paced && juce::Time::getMillisecondCounterHiRes() - startMs < audioMs)
                 juce::Thread::sleep (1);
         }
 
@@ -504,6 +507,7 @@ private:
 
     HostedPlugin& plugin;
     juce::AudioBuffer<float> buffer;
+    const bool paced;
     Sine sine;
     bool quietSeen = false;
     bool answered = false;
@@ -512,11 +516,37 @@ private:
     double audioMs = 0.0;
 };
 
+/** Sets a mode and renders until it plays steadily: in real time, a
+    convolution mode once its impulse is current (the reverb went quiet and
+    answers again), then a while for the reverb to build up. Returns the
+    largest step from the switch on; steadyStep is that of the last 0.1 s. */
+float enterMode (HostedPlugin& plugin, PacedSine& paced, int mode, bool realTime, float& steadyStep)
+{
+    setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (mode));
+    paced.watchForANewImpulse();
+    float step = paced.render (0.0);
+
+    // A room's impulse is ready well within this, also on a loaded machine;
+    // should the watch miss its answer, the steady step below still tells
+    // whether the new reverb plays. Offline the first block prepares it.
+    if (realTime && mode >= halcyra::kFirstConvolutionMode)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kRoomPreparationMs;
+        while (! paced.hasANewImpulseAnswered() && juce::Time::getMillisecondCounter() < deadline)
+            step = std::max (step, paced.render (0.01));
+    }
+
+    step = std::max (step, paced.render (0.3));
+    steadyStep = paced.render (0.1);
+    return std::max (step, steadyStep);
+}
+
 struct SwitchCase
 {
     const char* name;
-    int from, to;
+    std::vector<int> modes; // entered one after the other
     int blockSize;
+    bool realTime = true;
 };
 
 void PrintTo (const SwitchCase& c, std::ostream* os) { *os << c.name; }
@@ -524,58 +554,89 @@ void PrintTo (const SwitchCase& c, std::ostream* os) { *os << c.name; }
 class ModeSwitch : public testing::TestWithParam<SwitchCase> {};
 
 // The outgoing reverb fades out at a switch of the mode, whichever modes meet:
-// its output never stops on one sample.
-TEST_P (ModeSwitch, FadesTheOutgoingReverbOut)
+// its output never stops on one sample. A return from "Matrix" or "Shimmer"
+// into a convolution mode never plays what the engine heard before it left:
+// into the impulse it played, or into another (silent until that is
+// prepared), the reverb builds from the new input.
+TEST_P (ModeSwitch, EverySwitchStepsAtMostTwiceTheSteadyMaximum)
 {
     const auto& c = GetParam();
     HostedPlugin plugin (kRate, c.blockSize);
     ASSERT_TRUE (plugin.isLoaded());
+    plugin.get().setNonRealtime (! c.realTime);
     setHostedParameter (plugin, halcyra::kParameter_GlobalMix, 1.0f);
-    PacedSine paced (plugin, c.blockSize);
+    PacedSine paced (plugin, c.blockSize, c.realTime);
 
-    // Sets a mode and renders until it plays steadily: a convolution mode
-    // once its impulse is current (the reverb went quiet and answers again),
-    // then a while for the reverb to build up. Returns the largest step from
-    // the switch on; steadyStep is that of the last 0.1 s.
-    const auto enter = [&] (int mode, float& steadyStep)
+    float steadyBefore = 0.0f;
+    enterMode (plugin, paced, c.modes.front(), c.realTime, steadyBefore);
+    ASSERT_GT (steadyBefore, 0.0f) << halcyra::kNuvraImpulses[c.modes.front()];
+
+    for (size_t i = 1; i < c.modes.size(); ++i)
     {
-        setHostedParameter (plugin, parameterIdOf (NuvraParameter::mode), normalisedMode (mode));
-        paced.watchForANewImpulse();
-        float step = paced.render (0.0);
+        float steadyAfter = 0.0f;
+        const float switchStep = enterMode (plugin, paced, c.modes[i], c.realTime, steadyAfter);
+        const auto name = halcyra::kNuvraImpulses[c.modes[i - 1]] + " -> " + halcyra::kNuvraImpulses[c.modes[i]];
+        const float steady = std::max (steadyBefore, steadyAfter);
 
-        // A room's impulse is ready well within this, also on a loaded
-        // machine; should the watch miss its answer, the steady step below
-        // still tells whether the new reverb plays.
-        if (mode >= halcyra::kFirstConvolutionMode)
-        {
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kRoomPreparationMs;
-            while (! paced.hasANewImpulseAnswered() && juce::Time::getMillisecondCounter() < deadline)
-                step = std::max (step, paced.render (0.01));
-        }
+        ASSERT_GT (steadyAfter, 0.0f) << name;
+        std::printf ("%s: %s: largest step %.2f x the steady maximum\n", c.name, name.toRawUTF8(), switchStep / steady);
+        EXPECT_LE (switchStep, 2.0f * steady) << name << ": steady " << steadyBefore << " before, " << steadyAfter << " after";
+        steadyBefore = steadyAfter;
+    }
+}
 
-        step = std::max (step, paced.render (0.3));
-        steadyStep = paced.render (0.1);
-        return std::max (step, steadyStep);
-    };
-
-    float steadyFrom = 0.0f, steadyTo = 0.0f;
-    enter (c.from, steadyFrom);
-    const float switchStep = enter (c.to, steadyTo);
-
-    ASSERT_GT (steadyFrom, 0.0f);
-    ASSERT_GT (steadyTo, 0.0f);
-    EXPECT_LE (switchStep, 2.0f * std::max (steadyFrom, steadyTo)) << "steady " << steadyFrom << " before, " << steadyTo << " after";
+std::string switchCaseName (const testing::TestParamInfo<SwitchCase>& param)
+{
+    return std::string (param.param.name) + (param.param.realTime ? "" : "Offline");
 }
 
 INSTANTIATE_TEST_SUITE_P (Pairs, ModeSwitch, testing::Values (
-    SwitchCase { "MatrixToConvolutionIn64", 0, kRoomMedium, 64 },
-    SwitchCase { "ConvolutionToShimmerIn64", kRoomSmall, 1, 64 },
-    SwitchCase { "MatrixToShimmerIn64", 0, 1, 64 },
-    SwitchCase { "ConvolutionToConvolutionIn64", kRoomSmall, kRoomMedium, 64 },
-    SwitchCase { "ShimmerToConvolutionIn1024", 1, kRoomSmall, 1024 },
-    SwitchCase { "ConvolutionToMatrixIn1024", kRoomMedium, 0, 1024 },
-    SwitchCase { "ShimmerToMatrixIn1024", 1, 0, 1024 },
-    SwitchCase { "ConvolutionToConvolutionIn1024", kRoomMedium, kRoomSmall, 1024 }),
-    [] (const testing::TestParamInfo<SwitchCase>& param) { return std::string (param.param.name); });
+    SwitchCase { "MatrixToConvolutionIn64", { 0, kRoomMedium }, 64 },
+    SwitchCase { "ConvolutionToShimmerIn64", { kRoomSmall, 1 }, 64 },
+    SwitchCase { "MatrixToShimmerIn64", { 0, 1 }, 64 },
+    SwitchCase { "ConvolutionToConvolutionIn64", { kRoomSmall, kRoomMedium }, 64 },
+    SwitchCase { "ShimmerToConvolutionIn1024", { 1, kRoomSmall }, 1024 },
+    SwitchCase { "ConvolutionToMatrixIn1024", { kRoomMedium, 0 }, 1024 },
+    SwitchCase { "ShimmerToMatrixIn1024", { 1, 0 }, 1024 },
+    SwitchCase { "ConvolutionToConvolutionIn1024", { kRoomMedium, kRoomSmall }, 1024 }),
+    switchCaseName);
+
+constexpr int kElevator = 4;
+constexpr int kPlateMedium1 = 14;
+constexpr int kShadow = 18;
+constexpr int kNuvra = 20;
+constexpr int kSpring1 = 21;
+constexpr int kSpring2 = 22;
+
+/** Returns into a convolution mode, to the impulse played before and to
+    another, from both algorithmic modes, each in real time and offline. */
+std::vector<SwitchCase> returnCases()
+{
+    const std::vector<SwitchCase> sequences {
+        { "NuvraMatrixNuvraIn256", { kNuvra, 0, kNuvra }, 256 },
+        { "NuvraShimmerNuvraIn256", { kNuvra, 1, kNuvra }, 256 },
+        { "NuvraShimmerElevatorIn256", { kNuvra, 1, kElevator }, 256 },
+        { "MatrixNuvraMatrixSpring2In256", { 0, kNuvra, 0, kSpring2 }, 256 },
+        { "PlateMedium1ShimmerShadowIn1024", { kPlateMedium1, 1, kShadow }, 1024 },
+        { "PlateMedium1MatrixPlateMedium1In1024", { kPlateMedium1, 0, kPlateMedium1 }, 1024 },
+        { "ShadowShimmerShadowIn1024", { kShadow, 1, kShadow }, 1024 },
+        { "ShadowMatrixRoomSmallIn1024", { kShadow, 0, kRoomSmall }, 1024 },
+        { "RoomSmallMatrixRoomSmallIn64", { kRoomSmall, 0, kRoomSmall }, 64 },
+        { "RoomSmallShimmerRoomSmallIn64", { kRoomSmall, 1, kRoomSmall }, 64 },
+        { "RoomSmallShimmerRoomMediumIn64", { kRoomSmall, 1, kRoomMedium }, 64 },
+        { "RoomMediumMatrixSpring1In64", { kRoomMedium, 0, kSpring1 }, 64 },
+    };
+
+    std::vector<SwitchCase> cases;
+    for (auto c : sequences)
+    {
+        cases.push_back (c);
+        c.realTime = false;
+        cases.push_back (c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (Returns, ModeSwitch, testing::ValuesIn (returnCases()), switchCaseName);
 
 } // namespace

@@ -210,4 +210,138 @@ TEST_F (LoaderTest, AnOfflineBlockWaitsForARunningPass)
     EXPECT_FLOAT_EQ (block.getSample (1, 255), 0.5f * kInputGain);
 }
 
+//==============================================================================
+// Blocks that go elsewhere (an algorithmic mode plays) leave old input in the
+// engine: a return to convolution must not play it.
+
+/** One real-time block through the engine. */
+void playOneBlock (LoaderTest& fixture)
+{
+    auto block = constantBlock (256, 0.5f);
+    fixture.loader->process (block, 256, false);
+    ASSERT_EQ (fixture.engines.latest().getAudioBlockCount(), 1);
+}
+
+bool waitForHistory (ConvolutionReverb& loader, ConvolutionReverb::InputHistory wanted)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) LoaderTest::kTimeoutMs;
+    while (loader.getInputHistory() != wanted)
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+TEST_F (LoaderTest, ABlockAfterSkippedOnesIsSilentUntilTheHistoryIsCleared)
+{
+    // With Initialize failing no loader thread runs that could clear it.
+    engines.configureNew = [] (RecordingEngine& engine) { engine.setResult ("Initialize", kQuorinInvalidArgument); };
+    EXPECT_FALSE (prepare (4));
+    auto block = constantBlock (256, 0.5f);
+    loader->process (block, 256, true); // offline, to run the pass
+    ASSERT_EQ (engines.latest().getAudioBlockCount(), 1);
+
+    const auto before = mark();
+    loader->skipBlock();
+    loader->skipBlock();
+    EXPECT_EQ (loader->getInputHistory(), ConvolutionReverb::InputHistory::stale);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        block = constantBlock (256, 0.5f);
+        loader->process (block, 256, false);
+        EXPECT_TRUE (isSilent (block)) << i;
+    }
+    EXPECT_EQ (engines.latest().getAudioBlockCount(), 1);
+    EXPECT_TRUE (operationsSince (before).empty());
+}
+
+TEST_F (LoaderTest, TheThreadClearsAStaleHistoryAndTheNextBlockPlaysAtOnce)
+{
+    ASSERT_TRUE (prepare (4));
+    settle();
+    playOneBlock (*this);
+
+    const auto before = mark();
+    loader->skipBlock();
+    ASSERT_TRUE (waitForHistory (*loader, ConvolutionReverb::InputHistory::cleared));
+    EXPECT_EQ (operationsSince (before), std::vector<std::string> { "Reset" });
+
+    auto block = constantBlock (256, 0.5f);
+    loader->process (block, 256, false);
+    EXPECT_EQ (engines.latest().getAudioBlockCount(), 2);
+    EXPECT_FLOAT_EQ (block.getSample (1, 255), 0.5f * kInputGain);
+    EXPECT_EQ (loader->getInputHistory(), ConvolutionReverb::InputHistory::current);
+    EXPECT_EQ (engines.latest().getOverlapCount(), 0);
+
+    // A history that plays is never cleared.
+    settle();
+    EXPECT_EQ (operationsSince (before), std::vector<std::string> { "Reset" });
+}
+
+TEST_F (LoaderTest, AReturnToAnotherImpulseIsSilentUntilItIsPrepared)
+{
+    ASSERT_TRUE (prepare (4));
+    settle();
+    playOneBlock (*this);
+    loader->skipBlock();
+    ASSERT_TRUE (waitForHistory (*loader, ConvolutionReverb::InputHistory::cleared));
+
+    // Offline the thread leaves all work to the blocks: here, it keeps the
+    // queued impulse waiting while a real-time block comes back. A poll that
+    // starts after the flag is set reads it.
+    loader->setRenderingOffline (true);
+    const auto polls = loader->getPollCount();
+    while (loader->getPollCount() == polls)
+        juce::Thread::sleep (1);
+    loader->queueImpulse (6);
+    auto block = constantBlock (256, 0.5f);
+    loader->process (block, 256, false);
+    EXPECT_TRUE (isSilent (block));
+    EXPECT_EQ (engines.latest().getAudioBlockCount(), 1);
+
+    const auto before = mark();
+    loader->setRenderingOffline (false);
+    settle();
+    EXPECT_EQ (decodedModesSince (before), std::vector<int> { 6 });
+
+    block = constantBlock (256, 0.5f);
+    loader->process (block, 256, false);
+    EXPECT_EQ (engines.latest().getAudioBlockCount(), 2);
+    EXPECT_FLOAT_EQ (block.getSample (0, 255), 0.5f * kInputGain);
+}
+
+TEST_F (LoaderTest, AnOfflineBlockAfterSkippedOnesClearsTheHistoryItselfAndPlays)
+{
+    engines.configureNew = [] (RecordingEngine& engine) { engine.setResult ("Initialize", kQuorinInvalidArgument); };
+    EXPECT_FALSE (prepare (4));
+    auto block = constantBlock (256, 0.5f);
+    loader->process (block, 256, true);
+    ASSERT_EQ (engines.latest().getAudioBlockCount(), 1);
+
+    // Back to the same impulse: the block clears the old input, then plays.
+    auto before = mark();
+    loader->skipBlock();
+    block = constantBlock (256, 0.5f);
+    loader->process (block, 256, true);
+    EXPECT_EQ (operationsSince (before), std::vector<std::string> { "Reset" });
+    EXPECT_EQ (engines.latest().getAudioBlockCount(), 2);
+    EXPECT_FLOAT_EQ (block.getSample (0, 255), 0.5f * kInputGain);
+
+    // Into another impulse: its pass first, nothing faded since nothing
+    // plays, and the block carries the new reverb.
+    before = mark();
+    loader->skipBlock();
+    loader->queueImpulse (8);
+    block = constantBlock (256, 0.5f);
+    loader->process (block, 256, true);
+    EXPECT_EQ (decodedModesSince (before), std::vector<int> { 8 });
+    EXPECT_EQ (operationsSince (before).back(), "Reset");
+    EXPECT_EQ (engines.latest().getAudioBlockCount(), 3);
+    EXPECT_FLOAT_EQ (block.getSample (0, 255), 0.5f * kInputGain);
+    EXPECT_EQ (loader->getCut().getState(), ReverbCutHandshake::State::none);
+}
+
 } // namespace
