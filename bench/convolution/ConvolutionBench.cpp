@@ -8,13 +8,16 @@
 // whether our longest call and 99.9th percentile (thread CPU) hold the goal
 // of at most 0.25 and 0.15 of the period; and the accuracy against a
 // double-precision reference: everyone's with a 1 s impulse, ours in every
-// case of the run.
+// case of the run, and every engine's output of every block fed in every
+// timed run. A case where any engine is off by more than 1e-5 of the peak
+// is refused: it says so, none of its figures counts, and the program exits
+// with 1 at the end.
 //
 // Usage: convolution_bench [--quick] [--head N] [--blocks 64,128,...]
 //        [--ir 1,3,...] [--rates 48000,96000] [--engines ours,zita,...]
 //        [--seconds S] [--repeat N]
-// --quick runs only the 1 s accuracy cases; the run fails when ours is off by
-// more than 1e-5 of the peak in any case; --head sets juce-nu's head (4096); the lists select the
+// --quick runs only the 1 s accuracy cases; the run fails when any engine is
+// off by more than 1e-5 of the peak in any case; --head sets juce-nu's head (4096); the lists select the
 // cases and engines (default: all); --seconds is the timed audio per case (10);
 // --repeat measures every engine N times per case (1), the engines taking
 // turns, and prints the median CPU and the lowest longest call and 99.9th
@@ -43,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <random>
 #include <string>
@@ -89,7 +93,16 @@ struct Figures
     long faults = 0;
     long faultCalls = 0;
     long mostFaults = 0;
+    // Largest error of the output of every block fed (warm-up and timed)
+    // against the reference, over its peak; NaN when any sample was NaN.
+    double error = 0.0;
 };
+
+// The larger error, NaN when either is.
+double WorseError(double a, double b)
+{
+    return std::isnan(a) || std::isnan(b) ? std::nan("") : std::max(a, b);
+}
 
 CallLoad Summarise(std::vector<double>& calls, double blockPeriod)
 {
@@ -126,6 +139,7 @@ Figures Combine(std::vector<Figures> runs)
         combined.faults = std::max(combined.faults, run.faults);
         combined.faultCalls = std::max(combined.faultCalls, run.faultCalls);
         combined.mostFaults = std::max(combined.mostFaults, run.mostFaults);
+        combined.error = WorseError(combined.error, run.error);
     }
     return combined;
 }
@@ -209,84 +223,6 @@ std::string RateLabel(int rate)
     return std::to_string(rate / 1000) + "k";
 }
 
-// Feeds `input` (a whole number of blocks, looped) block by block.
-class BlockFeeder
-{
-public:
-    BlockFeeder(const BenchSignal& input, int block)
-        : m_rInput(input)
-        , m_iBlock(block)
-        , m_Output(2, std::vector<float>(static_cast<std::size_t>(block)))
-    {
-    }
-
-    void Run(BenchEngine& engine, long blockIndex)
-    {
-        const long blocksInInput = static_cast<long>(m_rInput[0].size()) / m_iBlock;
-        const std::size_t offset = static_cast<std::size_t>((blockIndex % blocksInInput) * m_iBlock);
-        const float* in[2] = {m_rInput[0].data() + offset, m_rInput[1].data() + offset};
-        float* out[2] = {m_Output[0].data(), m_Output[1].data()};
-        engine.Process(in, out);
-    }
-
-    const BenchSignal& GetOutput() const { return m_Output; }
-
-private:
-    const BenchSignal& m_rInput;
-    const int m_iBlock;
-    BenchSignal m_Output;
-};
-
-Figures Measure(const EngineFactory& factory, const BenchSignal& impulse, const BenchSignal& input, int rate,
-                int block, double timedSeconds)
-{
-    Figures figures;
-    const Clock::time_point setupStart = Clock::now();
-    std::unique_ptr<BenchEngine> engine = factory.create(impulse, rate, block);
-    figures.setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
-    figures.latency = engine->GetLatency();
-    figures.spectraBytes = engine->GetSpectraBytes();
-
-    juce::ScopedNoDenormals noDenormals;
-    BlockFeeder feeder(input, block);
-    const long warmUpBlocks = (rate + block - 1) / block;
-    long blockIndex = 0;
-    for (; blockIndex < warmUpBlocks; ++blockIndex)
-        feeder.Run(*engine, blockIndex);
-
-    const long timedBlocks = static_cast<long>(timedSeconds * rate / block);
-    const double blockPeriod = static_cast<double>(block) / rate;
-    std::vector<double> wallCalls;
-    std::vector<double> threadCalls;
-    wallCalls.reserve(static_cast<std::size_t>(timedBlocks));
-    threadCalls.reserve(static_cast<std::size_t>(timedBlocks));
-    const double cpuStart = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    double cpuUsed = 0.0;
-    long done = 0;
-    for (; done < timedBlocks && cpuUsed < kCpuLimitSeconds; ++done)
-    {
-        const long faultsBefore = halcyra::bench::threadMinorFaults();
-        const double threadStart = halcyra::bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        const Clock::time_point callStart = Clock::now();
-        feeder.Run(*engine, blockIndex++);
-        const double wall = std::chrono::duration<double>(Clock::now() - callStart).count();
-        threadCalls.push_back(halcyra::bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
-        const long faults = halcyra::bench::threadMinorFaults() - faultsBefore;
-        wallCalls.push_back(wall);
-        figures.faults += faults;
-        figures.faultCalls += faults > 0 ? 1 : 0;
-        figures.mostFaults = std::max(figures.mostFaults, faults);
-        if (done % 16 == 15)
-            cpuUsed = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
-    }
-    cpuUsed = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
-    figures.audioSeconds = static_cast<double>(done) * blockPeriod;
-    figures.cpuPerSecond = cpuUsed / figures.audioSeconds;
-    figures.wall = Summarise(wallCalls, blockPeriod);
-    figures.thread = Summarise(threadCalls, blockPeriod);
-    return figures;
-}
-
 // Linear convolution of one channel in double precision through FFTW.
 std::vector<double> ReferenceConvolution(const std::vector<float>& x, const std::vector<float>& h)
 {
@@ -327,57 +263,254 @@ std::vector<double> ReferenceConvolution(const std::vector<float>& x, const std:
     return result;
 }
 
-// Ours' largest error over the cases checked so far, and where.
+// The double-precision reference of a stereo input through the impulse, and
+// its peak, which every error is divided by.
+struct Reference
+{
+    std::vector<std::vector<double>> channels;
+    double peak = 0.0;
+};
+
+Reference MakeReference(const BenchSignal& input, const BenchSignal& impulse)
+{
+    Reference reference;
+    for (std::size_t channel = 0; channel < 2; ++channel)
+    {
+        reference.channels.push_back(ReferenceConvolution(input[channel], impulse[channel]));
+        for (double y : reference.channels.back())
+            reference.peak = std::max(reference.peak, std::fabs(y));
+    }
+    return reference;
+}
+
+// An engine's largest error against the reference, aligned by its latency,
+// over the reference's peak.
+class ErrorMeter
+{
+public:
+    ErrorMeter(const Reference& reference, int latency)
+        : m_rReference(reference)
+        , m_iLatency(latency)
+    {
+    }
+
+    // `count` samples of both channels that start at sample `start` of the
+    // output.
+    void Add(const float* const* output, long count, long start)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (long k = 0; k < count; ++k)
+            {
+                const long t = start + k - m_iLatency;
+                if (t < 0)
+                    continue;
+                const double error =
+                    std::fabs(output[channel][k] - m_rReference.channels[static_cast<std::size_t>(channel)]
+                                                                        [static_cast<std::size_t>(t)]);
+                m_bNaN = m_bNaN || std::isnan(error);
+                m_dWorst = std::max(m_dWorst, error);
+            }
+    }
+
+    double Get() const { return m_bNaN ? std::nan("") : m_dWorst / m_rReference.peak; }
+
+private:
+    const Reference& m_rReference;
+    const int m_iLatency;
+    double m_dWorst = 0.0;
+    bool m_bNaN = false;
+};
+
+// Feeds `input` (a whole number of blocks, looped) block by block.
+class BlockFeeder
+{
+public:
+    BlockFeeder(const BenchSignal& input, int block)
+        : m_rInput(input)
+        , m_iBlock(block)
+        , m_Output(2, std::vector<float>(static_cast<std::size_t>(block)))
+    {
+    }
+
+    void Run(BenchEngine& engine, long blockIndex)
+    {
+        const std::size_t offset = Offset(blockIndex);
+        const float* in[2] = {m_rInput[0].data() + offset, m_rInput[1].data() + offset};
+        float* out[2] = {m_Output[0].data(), m_Output[1].data()};
+        engine.Process(in, out);
+    }
+
+    const BenchSignal& GetOutput() const { return m_Output; }
+
+    // The input the first `numBlocks` calls are fed, in one piece.
+    BenchSignal Fed(long numBlocks) const
+    {
+        const std::size_t block = static_cast<std::size_t>(m_iBlock);
+        BenchSignal fed(2, std::vector<float>(static_cast<std::size_t>(numBlocks) * block));
+        for (long i = 0; i < numBlocks; ++i)
+            for (std::size_t channel = 0; channel < 2; ++channel)
+                std::copy_n(m_rInput[channel].begin() + static_cast<long>(Offset(i)), block,
+                            fed[channel].begin() + i * m_iBlock);
+        return fed;
+    }
+
+private:
+    std::size_t Offset(long blockIndex) const
+    {
+        const long blocksInInput = static_cast<long>(m_rInput[0].size()) / m_iBlock;
+        return static_cast<std::size_t>((blockIndex % blocksInInput) * m_iBlock);
+    }
+
+    const BenchSignal& m_rInput;
+    const int m_iBlock;
+    BenchSignal m_Output;
+};
+
+// How many blocks Measure feeds: a second to warm up, then the timed ones.
+struct BlockCounts
+{
+    long warmUp = 0;
+    long timed = 0;
+};
+
+BlockCounts CountBlocks(int rate, int block, double timedSeconds)
+{
+    return {(rate + block - 1) / block, static_cast<long>(timedSeconds * rate / block)};
+}
+
+// `reference` is that of the input of every block Measure feeds; each
+// block's output is kept (outside the timed call) and checked against it
+// after the timed calls.
+Figures Measure(const EngineFactory& factory, const BenchSignal& impulse, const BenchSignal& input, int rate,
+                int block, double timedSeconds, const Reference& reference)
+{
+    Figures figures;
+    const Clock::time_point setupStart = Clock::now();
+    std::unique_ptr<BenchEngine> engine = factory.create(impulse, rate, block);
+    figures.setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+    figures.latency = engine->GetLatency();
+    figures.spectraBytes = engine->GetSpectraBytes();
+
+    juce::ScopedNoDenormals noDenormals;
+    BlockFeeder feeder(input, block);
+    const BlockCounts counts = CountBlocks(rate, block, timedSeconds);
+    // Written through once here, so keeping a block touches no new page.
+    BenchSignal kept(2, std::vector<float>(static_cast<std::size_t>((counts.warmUp + counts.timed) * block)));
+    const auto keep = [&](long blockIndex) {
+        for (std::size_t channel = 0; channel < 2; ++channel)
+            std::copy(feeder.GetOutput()[channel].begin(), feeder.GetOutput()[channel].end(),
+                      kept[channel].begin() + blockIndex * block);
+    };
+    long blockIndex = 0;
+    for (; blockIndex < counts.warmUp; ++blockIndex)
+    {
+        feeder.Run(*engine, blockIndex);
+        keep(blockIndex);
+    }
+
+    const long timedBlocks = counts.timed;
+    const double blockPeriod = static_cast<double>(block) / rate;
+    std::vector<double> wallCalls;
+    std::vector<double> threadCalls;
+    wallCalls.reserve(static_cast<std::size_t>(timedBlocks));
+    threadCalls.reserve(static_cast<std::size_t>(timedBlocks));
+    const double cpuStart = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    double cpuUsed = 0.0;
+    long done = 0;
+    for (; done < timedBlocks && cpuUsed < kCpuLimitSeconds; ++done)
+    {
+        const long faultsBefore = halcyra::bench::threadMinorFaults();
+        const double threadStart = halcyra::bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const Clock::time_point callStart = Clock::now();
+        feeder.Run(*engine, blockIndex);
+        const double wall = std::chrono::duration<double>(Clock::now() - callStart).count();
+        threadCalls.push_back(halcyra::bench::cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart);
+        const long faults = halcyra::bench::threadMinorFaults() - faultsBefore;
+        wallCalls.push_back(wall);
+        keep(blockIndex++);
+        figures.faults += faults;
+        figures.faultCalls += faults > 0 ? 1 : 0;
+        figures.mostFaults = std::max(figures.mostFaults, faults);
+        if (done % 16 == 15)
+            cpuUsed = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    }
+    cpuUsed = halcyra::bench::cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    figures.audioSeconds = static_cast<double>(done) * blockPeriod;
+    figures.cpuPerSecond = cpuUsed / figures.audioSeconds;
+    figures.wall = Summarise(wallCalls, blockPeriod);
+    figures.thread = Summarise(threadCalls, blockPeriod);
+
+    ErrorMeter error(reference, figures.latency);
+    const float* output[2] = {kept[0].data(), kept[1].data()};
+    error.Add(output, blockIndex * block, 0);
+    figures.error = error.Get();
+    return figures;
+}
+
+// Whether an engine's error lets its figures count. Ours and every peer are
+// held to the same bound: a peer that computes something else would
+// otherwise be timed for other work.
+bool Holds(double error)
+{
+    return error <= kMaxAccuracyError;
+}
+
+// Says that a case is refused because of an engine's output.
+void Refuse(const char* label, const char* engine, double error)
+{
+    std::printf("refused case %s: %s is off by %.3g of the peak (at most %.0e allowed); no figure of the case "
+                "counts\n",
+                label, engine, error, kMaxAccuracyError);
+    std::fflush(stdout);
+}
+
+// Ours' largest error over the cases checked so far, and where; and the
+// cases refused because of a wrong output.
 struct Accuracy
 {
     double worst = 0.0;
     std::string worstCase = "none";
     int cases = 0;
+    std::vector<std::string> refused;
 };
 
 // Largest error of each engine against the reference, aligned by its
 // latency and divided by the reference's peak, for an impulse of
 // impulseSeconds at `rate` and a longer input, so every partition of the
-// impulse takes part. Ours' errors go into `accuracy`.
+// impulse takes part. Ours' errors go into `accuracy`, and a case with any
+// engine off is refused there.
 void RunAccuracy(const std::vector<EngineFactory>& factories, int impulseSeconds, const std::vector<int>& blocks,
                  int rate, Accuracy& accuracy)
 {
     const BenchSignal impulse = DecayingNoise(impulseSeconds * rate);
     const BenchSignal input = WhiteNoise((impulseSeconds + 1) * rate);
-    std::vector<std::vector<double>> reference;
-    double peak = 0.0;
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        reference.push_back(ReferenceConvolution(input[channel], impulse[channel]));
-        for (double y : reference.back())
-            peak = std::max(peak, std::fabs(y));
-    }
+    const Reference reference = MakeReference(input, impulse);
 
     for (int block : blocks)
     {
+        char label[64];
+        std::snprintf(label, sizeof(label), "B=%d IR=%ds %s", block, impulseSeconds, RateLabel(rate).c_str());
+        bool refused = false;
         for (const EngineFactory& factory : factories)
         {
             std::unique_ptr<BenchEngine> engine = factory.create(impulse, rate, block);
-            const int latency = engine->GetLatency();
             BlockFeeder feeder(input, block);
+            ErrorMeter meter(reference, engine->GetLatency());
             const long numBlocks = static_cast<long>(input[0].size()) / block;
-            double worst = 0.0;
             for (long i = 0; i < numBlocks; ++i)
             {
                 feeder.Run(*engine, i);
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int k = 0; k < block; ++k)
-                    {
-                        const long t = i * block + k - latency;
-                        if (t >= 0)
-                            worst = std::max(worst, std::fabs(feeder.GetOutput()[channel][k] - reference[channel][t]));
-                    }
+                const float* output[2] = {feeder.GetOutput()[0].data(), feeder.GetOutput()[1].data()};
+                meter.Add(output, block, i * block);
             }
-            const double error = worst / peak;
-            char label[64];
-            std::snprintf(label, sizeof(label), "B=%d IR=%ds %s", block, impulseSeconds, RateLabel(rate).c_str());
+            const double error = meter.Get();
             std::printf("maxerr %s %s: %.3g\n", factory.name, label, error);
             std::fflush(stdout);
+            if (!Holds(error))
+            {
+                Refuse(label, factory.name, error);
+                refused = true;
+            }
             if (std::strcmp(factory.name, "ours") == 0)
             {
                 ++accuracy.cases;
@@ -389,11 +522,21 @@ void RunAccuracy(const std::vector<EngineFactory>& factories, int impulseSeconds
                 }
             }
         }
+        if (refused)
+            accuracy.refused.push_back(label);
     }
 }
-} // namespace
 
-int main(int argc, char** argv)
+void PrintRefused(const Accuracy& accuracy)
+{
+    std::string cases;
+    for (const std::string& label : accuracy.refused)
+        cases += (cases.empty() ? " (" : ", ") + label;
+    std::printf("cases refused for a wrong output: %zu%s%s\n", accuracy.refused.size(), cases.c_str(),
+                cases.empty() ? "" : ")");
+}
+
+int Run(int argc, char** argv)
 {
     bool quick = false;
     int head = 4096;
@@ -464,9 +607,12 @@ int main(int argc, char** argv)
     Accuracy accuracy;
     RunAccuracy(factories, 1, {64, 256, 1024}, 48000, accuracy);
     if (quick)
-        return accuracy.worst <= kMaxAccuracyError ? 0 : 1;
+    {
+        PrintRefused(accuracy);
+        return accuracy.worst <= kMaxAccuracyError && accuracy.refused.empty() ? 0 : 1;
+    }
     // Ours in every case of the run, the longest impulses reaching the
-    // largest partitions; the peers are exact by construction there.
+    // largest partitions; every engine's timed runs are checked below.
     for (int rate : rates)
         for (int seconds : impulseSeconds)
             RunAccuracy({factories[0]}, seconds, blocks, rate, accuracy);
@@ -504,12 +650,16 @@ int main(int argc, char** argv)
             {
                 char label[64];
                 std::snprintf(label, sizeof(label), "B=%d IR=%ds %s", block, seconds, RateLabel(rate).c_str());
+                const BlockCounts counts = CountBlocks(rate, block, timedSeconds);
+                const Reference reference =
+                    MakeReference(BlockFeeder(input, block).Fed(counts.warmUp + counts.timed), impulse);
                 // The runs take turns between the engines, so a busy spell
                 // of the machine falls on all of them alike.
                 std::vector<std::vector<Figures>> runs(factories.size());
                 for (int run = 0; run < repeat; ++run)
                     for (std::size_t engine = 0; engine < factories.size(); ++engine)
-                        runs[engine].push_back(Measure(factories[engine], impulse, input, rate, block, timedSeconds));
+                        runs[engine].push_back(
+                            Measure(factories[engine], impulse, input, rate, block, timedSeconds, reference));
                 std::vector<Figures> figures;
                 for (std::size_t engine = 0; engine < factories.size(); ++engine)
                 {
@@ -523,8 +673,23 @@ int main(int argc, char** argv)
                                 f.latency, f.setupSeconds, f.audioSeconds);
                     if (f.spectraBytes > 0)
                         std::printf(" spectra_mb=%.2f", static_cast<double>(f.spectraBytes) / (1024.0 * 1024.0));
-                    std::printf("\n");
+                    std::printf(" maxerr=%.3g\n", f.error);
                     std::fflush(stdout);
+                }
+                // An engine that computed something else in any run was
+                // timed for other work: the case is left out of every
+                // ratio and of the goal.
+                bool refused = false;
+                for (std::size_t engine = 0; engine < factories.size(); ++engine)
+                    if (!Holds(figures[engine].error))
+                    {
+                        Refuse(label, factories[engine].name, figures[engine].error);
+                        refused = true;
+                    }
+                if (refused)
+                {
+                    accuracy.refused.push_back(label);
+                    continue;
                 }
                 if (zitaIndex < factories.size())
                 {
@@ -612,6 +777,21 @@ int main(int argc, char** argv)
                 goalMisses.empty() ? "" : "; misses ", goalMisses.c_str());
     std::printf("ours minor page faults in the timed calls (most of the runs per case), all cases: %ld\n",
                 oursFaults);
+    PrintRefused(accuracy);
     std::printf("load average at end: %s\n", LoadAverage().c_str());
-    return accurate ? 0 : 1;
+    return accurate && accuracy.refused.empty() ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        return Run(argc, argv);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "convolution_bench: %s\n", e.what());
+        return 1;
+    }
 }
