@@ -277,6 +277,14 @@ TEST (OfflineRender, CarriesTheReverbFromTheStartAndAcrossASizeChange)
 }
 
 //==============================================================================
+// A clean block's correlation with its own input is chance: its spread is
+// 1 / sqrt (1024 samples) = 0.031, and the largest of thousands of blocks
+// reaches about 0.13 (measured: 0.12 in 3000 blocks of the steady "Hall
+// Long"), the more blocks the higher, as a slow pass on a busy machine
+// gives. The dry signal leaking at full level gives 0.9 and more, over
+// only the last sixteenth of a block 0.25. The bound lies between.
+constexpr double kDryLeakCorrelation = 0.25;
+
 TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
 {
     HostedPlugin plugin (kRate, kBlock);
@@ -303,7 +311,7 @@ TEST (ImpulseChange, FullyWetOutputNeverCarriesTheDrySignal)
         auto buffer = input;
         plugin.process (buffer);
 
-        EXPECT_LT (std::abs (correlation (buffer, input)), 0.1) << "block " << block;
+        EXPECT_LT (std::abs (correlation (buffer, input)), kDryLeakCorrelation) << "block " << block;
         EXPECT_LT (rms (buffer), steadyRms * 2.0) << "block " << block;
 
         // What rings on is the filters after the reverb stage, 60 dB down.
