@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WorkerThreads.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -67,6 +69,10 @@ public:
     };
 
     ImageDecoder();
+
+    /** Stops the workers and joins them, however long that takes: decodes
+        not started are dropped, and one in progress is abandoned at its
+        next line. No one may hold a decode by then. */
     ~ImageDecoder();
 
     /** The decode of the data, started on a worker thread unless someone
@@ -105,17 +111,18 @@ private:
     using Key = std::pair<const void*, size_t>;
 
     std::shared_ptr<Decode> findOrAdd (const Key&, bool& added);
+    static bool claim (Decode&);
     void runOnWorker (const std::weak_ptr<Decode>&);
-    void decodeClaimed (Decode&);
+    void decodeClaimed (Decode&, const WorkerThreads* stopping = nullptr);
 
     std::mutex lock;
     std::condition_variable finished;
     std::map<Key, std::weak_ptr<Decode>> decodes;
     int jobsInFlight = 0;
 
-    // Declared last: destroyed first, so no job runs on a decoder being
+    // Declared last: stopped first, so no job runs on a decoder being
     // destroyed.
-    std::unique_ptr<juce::ThreadPool> workers;
+    std::unique_ptr<WorkerThreads> workers;
 
     JUCE_DECLARE_NON_COPYABLE (ImageDecoder)
 };
