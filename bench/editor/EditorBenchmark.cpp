@@ -59,6 +59,7 @@
 #include "NuvraImpulses.h"
 #include "NuvraParameters.h"
 #include "common/CoreConstants.h"
+#include "images/ImageDecoder.h"
 #include "images/ImageManager.h"
 
 #include <juce_events/juce_events.h>
@@ -145,6 +146,10 @@ struct Resident
 
 Resident residentMegabytes()
 {
+    // The pages of dropped images are given back on a thread of their own,
+    // soon after: the reading waits for it.
+    juce::SharedResourcePointer<halcyra::ImageDecoder>()->waitForWorkers();
+
     // Freed memory the allocator still holds (the loader's worker threads
     // leave some in their arenas) is not the editor's.
     malloc_trim (0);

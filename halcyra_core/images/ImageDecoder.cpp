@@ -158,7 +158,7 @@ bool isPng (const void* data, size_t size)
 /** Decodes a PNG straight into pages of its own, with no copy of the image
     on the heap on the way; null for data that does not decode, or when the
     workers are told to stop before the last line. */
-juce::Image decodePng (const void* data, size_t size, const WorkerThreads* stopping)
+juce::Image decodePng (const void* data, size_t size, const WorkerThreads* stopping, const std::shared_ptr<PageReleaser>& releaser)
 {
     MemoryReader reader { static_cast<png_const_bytep> (data), size, 0 };
 
@@ -178,7 +178,7 @@ juce::Image decodePng (const void* data, size_t size, const WorkerThreads* stopp
         if (readLayout (png, info, layout) && layout.width > 0 && layout.height > 0)
         {
             const auto format = layout.hasAlpha ? juce::Image::ARGB : juce::Image::RGB;
-            juce::ImagePixelData::Ptr pixels (new PagedPixelData (format, static_cast<int> (layout.width), static_cast<int> (layout.height)));
+            juce::ImagePixelData::Ptr pixels (new PagedPixelData (format, static_cast<int> (layout.width), static_cast<int> (layout.height), releaser));
             juce::Image decoded (pixels);
 
             if (static_cast<PagedPixelData*> (pixels.get())->isValid())
@@ -201,7 +201,7 @@ juce::Image decodePng (const void* data, size_t size, const WorkerThreads* stopp
 
 } // namespace
 
-ImageDecoder::ImageDecoder() = default;
+ImageDecoder::ImageDecoder() : pageReleaser (std::make_shared<PageReleaser>()) {}
 
 ImageDecoder::~ImageDecoder()
 {
@@ -353,14 +353,18 @@ void ImageDecoder::runOnWorker (const std::weak_ptr<Decode>& weak)
 
 void ImageDecoder::waitForWorkers()
 {
-    std::unique_lock<std::mutex> guard (lock);
-    finished.wait (guard, [this] { return jobsInFlight == 0; });
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        finished.wait (guard, [this] { return jobsInFlight == 0; });
+    }
+
+    pageReleaser->waitUntilReleased();
 }
 
 void ImageDecoder::decodeClaimed (Decode& decode, const WorkerThreads* stopping)
 {
     // Other formats go to JUCE, which decodes software images on any thread.
-    auto image = isPng (decode.data, decode.size) ? decodePng (decode.data, decode.size, stopping)
+    auto image = isPng (decode.data, decode.size) ? decodePng (decode.data, decode.size, stopping, pageReleaser)
                                                   : juce::ImageFileFormat::loadFrom (decode.data, decode.size);
 
     // The encoded file is read once per decode; until the next one its pages

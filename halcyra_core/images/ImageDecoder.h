@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageReleaser.h"
 #include "WorkerThreads.h"
 
 #include <juce_core/juce_core.h>
@@ -98,7 +99,9 @@ public:
         that no worker reads the data afterwards. */
     void finishAnyDecodeOf (const void* data, size_t size);
 
-    /** Waits until no worker has a decode queued or running (for tests). */
+    /** Waits until no worker has a decode queued or running, and the pages
+        of the images dropped so far are given back (for tests and
+        benchmarks). */
     void waitForWorkers();
 
     /** The decode of the data that someone holds and that is done, or null. */
@@ -119,6 +122,9 @@ private:
     std::condition_variable finished;
     std::map<Key, std::weak_ptr<Decode>> decodes;
     int jobsInFlight = 0;
+
+    // Shared with the decoded images, which may outlive the decoder.
+    const std::shared_ptr<PageReleaser> pageReleaser;
 
     // Declared last: stopped first, so no job runs on a decoder being
     // destroyed.

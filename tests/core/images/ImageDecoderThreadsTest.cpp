@@ -1,10 +1,15 @@
 // The image decoder's threads: its workers end only when told and are
-// joined however long they take.
+// joined however long they take, and the pages of dropped images are given
+// back by a thread of their own.
 
 #include "images/ImageDecoder.h"
+#include "images/PageReleaser.h"
 #include "images/WorkerThreads.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -92,6 +97,18 @@ juce::MemoryBlock encodePng (int width)
     return stream.getMemoryBlock();
 }
 
+bool isMapped (void* pages, size_t bytes)
+{
+    // msync answers ENOMEM for a range that is not mapped.
+    return msync (pages, bytes, MS_ASYNC) == 0;
+}
+
+void* mapPages (size_t bytes)
+{
+    auto* pages = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : pages;
+}
+
 TEST (ImageDecoderThreads, DestroyedWhileEveryWorkerIsHeldBackItJoinsThemAndCancelsNothing)
 {
     // Held back past every time-out of a pool that ends its threads by
@@ -174,6 +191,41 @@ TEST (WorkerThreads, ARunningJobLearnsOfTheStopAndQueuedJobsNeverRun)
     EXPECT_TRUE (sawStop);
     EXPECT_EQ (laterRuns, 0);
     EXPECT_FALSE (threads.add ([&laterRuns] { ++laterRuns; })) << "a stopped set takes no more jobs";
+}
+
+TEST (PageReleaser, GivesPagesBackOnceReleasedAndAtItsEndWhatIsLeft)
+{
+    const auto page = static_cast<size_t> (sysconf (_SC_PAGESIZE));
+
+    for (const bool waitFirst : { true, false })
+    {
+        SCOPED_TRACE (waitFirst ? "waited for" : "left to the releaser's end");
+        auto releaser = std::make_unique<PageReleaser>();
+        std::vector<std::pair<void*, size_t>> mappings;
+
+        for (size_t pages : { size_t (1), size_t (16), size_t (300) })
+        {
+            auto* mapped = mapPages (pages * page);
+            ASSERT_NE (mapped, nullptr);
+            static_cast<char*> (mapped)[0] = 1;
+            mappings.emplace_back (mapped, pages * page);
+        }
+
+        // Released from two threads at once, as the message thread and a
+        // worker that abandoned a decode would.
+        std::thread other ([&] { releaser->release (mappings[0].first, mappings[0].second); });
+        for (size_t i = 1; i < mappings.size(); ++i)
+            releaser->release (mappings[i].first, mappings[i].second);
+        other.join();
+
+        if (waitFirst)
+            releaser->waitUntilReleased();
+        else
+            releaser.reset();
+
+        for (const auto& [pages, bytes] : mappings)
+            EXPECT_FALSE (isMapped (pages, bytes)) << bytes << " bytes still mapped";
+    }
 }
 
 } // namespace
