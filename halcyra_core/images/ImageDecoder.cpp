@@ -7,9 +7,8 @@
 #include <png.h>
 
 #if JUCE_LINUX
- #include <sys/resource.h>
- #include <sys/syscall.h>
- #include <unistd.h>
+ #include <pthread.h>
+ #include <sched.h>
 #endif
 
 #include <csetjmp>
@@ -139,14 +138,18 @@ void convertToJucePixels (const juce::Image::BitmapData& lines, bool hasAlpha)
     }
 }
 
-/** Lowers the calling worker thread's share of the processor below the
-    message thread's: on a busy machine the host's message thread, which
-    draws every window, comes first, and the workers take what is left. */
+/** The workers take the processor on the same terms as the host's threads,
+    so that whatever they hold when the system preempts them (the decoder's
+    lock, the allocator's, the process's memory map while they map or fault
+    in pixel pages) is let go as soon as any other thread's would be: at a
+    lower share, on a busy machine, the message thread waited for them as
+    long as they waited for a core. As batch threads they never preempt a
+    thread when they wake: the message thread keeps the core it has. */
 void prepareWorkerThread()
 {
    #if JUCE_LINUX
-    // A thread's nice value is its own on Linux.
-    setpriority (PRIO_PROCESS, static_cast<id_t> (syscall (SYS_gettid)), 10);
+    sched_param parameters {};
+    pthread_setschedparam (pthread_self(), SCHED_BATCH, &parameters);
    #endif
 }
 
