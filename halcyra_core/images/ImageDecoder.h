@@ -72,8 +72,8 @@ public:
     ImageDecoder();
 
     /** Stops the workers and joins them, however long that takes: decodes
-        not started are dropped, and one in progress is abandoned at its
-        next line. No one may hold a decode by then. */
+        not started are dropped (they stay undone), and one in progress is
+        abandoned at its next line (done, with a null image). */
     ~ImageDecoder();
 
     /** The decode of the data, started on a worker thread unless someone

@@ -52,8 +52,7 @@ private:
     // destroyed.
     WorkerThreads thread;
 
-    PageReleaser (const PageReleaser&) = delete;
-    PageReleaser& operator= (const PageReleaser&) = delete;
+    JUCE_DECLARE_NON_COPYABLE (PageReleaser)
 };
 
 } // namespace halcyra

@@ -1,7 +1,5 @@
 #include "WorkerThreads.h"
 
-#include <juce_core/juce_core.h>
-
 #include <system_error>
 
 namespace halcyra

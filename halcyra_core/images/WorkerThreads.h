@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -54,8 +56,7 @@ private:
     std::atomic<bool> stopping { false };
     std::vector<std::thread> threads;
 
-    WorkerThreads (const WorkerThreads&) = delete;
-    WorkerThreads& operator= (const WorkerThreads&) = delete;
+    JUCE_DECLARE_NON_COPYABLE (WorkerThreads)
 };
 
 } // namespace halcyra
