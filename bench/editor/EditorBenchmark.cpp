@@ -39,6 +39,11 @@
 // program may run on until it ends), how busy those cores were during the
 // mode changes, whoever kept them busy, and the machine's load average.
 //
+// A memory reading hands the allocator's free memory back to the system
+// (malloc_trim), which the allocator would otherwise have kept; the window
+// is painted once after it, untimed, so that the first mode change after a
+// reading does not time the faulting in of that memory again.
+//
 // The processor is prepared for stereo at 48 kHz, as a host prepares it. A
 // change to a convolution mode sets its impulse loader to work on other
 // threads; the program lets that work end before each timed step, so that
@@ -446,6 +451,9 @@ int main (int argc, char** argv)
     // Back at the first mode, whose impulse the baseline held too.
     olderModes.push_back (changeMode (host, kFirstMode));
     const auto rssAllModes = residentMegabytes();
+
+    // Faults in again what the reading handed back (see the top).
+    host.paint();
 
     // Switching back and forth between the last two modes shown.
     for (int round = 0; round < kRecentRounds; ++round)
