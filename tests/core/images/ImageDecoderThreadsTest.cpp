@@ -52,12 +52,6 @@ public:
         changed.notify_all();
     }
 
-    int getArrived()
-    {
-        std::lock_guard<std::mutex> guard (lock);
-        return arrived;
-    }
-
     int getLeft()
     {
         std::lock_guard<std::mutex> guard (lock);
