@@ -29,13 +29,31 @@
 // message thread's CPU time, which leaves out the time it waited for a core
 // (for the time on screen, the CPU time of the steps that make it up).
 //
+// What an opening leaves queued for the message loop (the settings menu
+// takes its first selection then, and saves it) is handled right after the
+// last re-open, as a host's loop handles it, and timed on its own: the mode
+// changes time their own work.
+//
+// The load it ran with is printed beside the figures: the busy threads it
+// started itself (--busy-threads N, threads that spin on the cores the
+// program may run on until it ends), how busy those cores were during the
+// mode changes, whoever kept them busy, and the machine's load average.
+//
+// A memory reading hands the allocator's free memory back to the system
+// (malloc_trim), which the allocator would otherwise have kept; the window
+// is painted once after it, untimed, so that the first mode change after a
+// reading does not time the faulting in of that memory again.
+//
 // The processor is prepared for stereo at 48 kHz, as a host prepares it. A
 // change to a convolution mode sets its impulse loader to work on other
 // threads; the program lets that work end before each timed step, so that
 // the figures are the editor's own.
 //
-// Usage: halcyra_editor_bench        (also worth running under taskset -c 0,1)
+// Usage: halcyra_editor_bench [--busy-threads N]
+//        (also worth running under taskset -c 0,1; with three busy threads
+//        there, the two cores are loaded to 1.5 times their number)
 
+#include "BusyThreads.h"
 #include "MachineReadings.h"
 #include "Nuvra_Fonts.h"
 #include "Nuvra_ReverbModule.h"
@@ -46,6 +64,7 @@
 #include "NuvraImpulses.h"
 #include "NuvraParameters.h"
 #include "common/CoreConstants.h"
+#include "images/ImageDecoder.h"
 #include "images/ImageManager.h"
 
 #include <juce_events/juce_events.h>
@@ -56,6 +75,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -130,6 +151,10 @@ struct Resident
 
 Resident residentMegabytes()
 {
+    // The pages of dropped images are given back on a thread of their own,
+    // soon after: the reading waits for it.
+    juce::SharedResourcePointer<halcyra::ImageDecoder>()->waitForWorkers();
+
     // Freed memory the allocator still holds (the loader's worker threads
     // leave some in their arenas) is not the editor's.
     malloc_trim (0);
@@ -277,6 +302,22 @@ void printMemory (const std::string& measure, const Resident& r, const Resident&
     printMemory ("- of which anonymous (not file pages), " + measure, r.anonymous, first ? -1.0 : base.anonymous, hasGoal);
 }
 
+/** Handles what waits in the message loop, one message at a time, and
+    gives the longest of these steps. */
+Timing handlePendingMessages()
+{
+    Timing longest;
+
+    for (;;)
+    {
+        bool handled = false;
+        longest = longer (longest, timed ([&handled] { handled = juce::dispatchNextMessageOnSystemQueue (true); }));
+
+        if (! handled)
+            return longest;
+    }
+}
+
 /** One mode change as the user sees it. */
 struct ModeChange
 {
@@ -348,8 +389,23 @@ void printModeChanges (const std::string& what, const ModeChangeSummary& s, doub
 
 } // namespace
 
-int main()
+int main (int argc, char** argv)
 {
+    long busyThreadCount = 0;
+    char* end = nullptr;
+
+    if (argc == 3 && std::strcmp (argv[1], "--busy-threads") == 0)
+        busyThreadCount = std::strtol (argv[2], &end, 10);
+
+    if ((argc != 1 && argc != 3) || (argc == 3 && (end == nullptr || *end != '\0' || busyThreadCount < 0 || busyThreadCount > 256)))
+    {
+        std::fprintf (stderr, "usage: %s [--busy-threads N]\n", argv[0]);
+        return 2;
+    }
+
+    const auto loadAtStart = halcyra::bench::loadAverage();
+    const halcyra::bench::BusyThreads busyThreads (static_cast<int> (busyThreadCount));
+
     // The processor reads settings and a default preset from the user's
     // folders and the editor writes the UI size there: private ones.
     halcyra::test::TemporaryUserFolders userFolders;
@@ -386,7 +442,10 @@ int main()
     for (int i = 0; i < kReopenCount; ++i)
         reopens.push_back (timed ([&host] { host.close(); host.open(); host.paint(); }));
 
+    const auto openingMessages = handlePendingMessages();
+
     // Mode changes. The open editor has shown the first mode only so far.
+    const auto coresBeforeModeChanges = halcyra::bench::CoreTimes::read();
     std::vector<ModeChange> newModes, recentModes, olderModes;
     for (int mode = 0; mode < kFirstMode; ++mode)
         newModes.push_back (changeMode (host, mode));
@@ -394,6 +453,9 @@ int main()
     // Back at the first mode, whose impulse the baseline held too.
     olderModes.push_back (changeMode (host, kFirstMode));
     const auto rssAllModes = residentMegabytes();
+
+    // Faults in again what the reading handed back (see the top).
+    host.paint();
 
     // Switching back and forth between the last two modes shown.
     for (int round = 0; round < kRecentRounds; ++round)
@@ -405,6 +467,9 @@ int main()
         for (int mode = 0; mode < kModeCount; ++mode)
             olderModes.push_back (changeMode (host, (mode + 7 * round) % kModeCount));
 
+    const auto coresAfterModeChanges = halcyra::bench::CoreTimes::read();
+    const auto coresBusy = halcyra::bench::CoreTimes::busyShare (coresBeforeModeChanges, coresAfterModeChanges);
+    const auto othersShare = halcyra::bench::CoreTimes::othersShare (coresBeforeModeChanges, coresAfterModeChanges);
     host.close();
 
     const auto reopen = summarise (reopens);
@@ -413,14 +478,21 @@ int main()
     const auto olderMode = summarise (olderModes);
 
     std::printf ("CPU: %s\nBuild: %s\nEditor at \"Large\" (1204 x 790); processor prepared for stereo at 48 kHz, its impulse "
-                 "loader idle at each timed step; a full paint is a snapshot of the whole window; MB = 2^20 bytes\n\n",
+                 "loader idle at each timed step; a full paint is a snapshot of the whole window; MB = 2^20 bytes\n",
                  halcyra::bench::cpuModel().c_str(), HALCYRA_BUILD_TYPE);
+    const auto cores = halcyra::bench::usableCores();
+    std::printf ("Load: %d busy threads of its own on the %d cores it may run on (%.1f per core); during the mode changes "
+                 "those cores were busy %.0f %% of the time, %.0f %% with other processes' work; load average (1 min) %.1f "
+                 "at the start, %.1f at the end\n\n",
+                 busyThreads.count(), cores, cores > 0 ? busyThreads.count() / double (cores) : 0.0, coresBusy * 100.0,
+                 othersShare * 100.0, loadAtStart, halcyra::bench::loadAverage());
     std::printf ("| measure | wall time / memory | message-thread CPU | goal | |\n|---|---|---|---|---|\n");
 
     printTime ("first open, typeface creation included", firstOpen, kFirstOpenGoalMs);
     printTime ("- of which first typeface creation", typeface);
     printTime ("re-open (close and open), median of " + std::to_string (kReopenCount), reopen.median);
     printTime ("re-open, worst of " + std::to_string (kReopenCount), reopen.worst);
+    printTime ("messages the last opening queued, handled after it: longest stall", openingMessages);
     printMemory ("before first open", rssBefore, rssBefore, false);
     printMemory ("with the editor open and painted", rssOpen, rssBefore, false);
     printMemory ("after closing", rssClosed, rssBefore, false);

@@ -7,9 +7,8 @@
 #include <png.h>
 
 #if JUCE_LINUX
- #include <sys/resource.h>
- #include <sys/syscall.h>
- #include <unistd.h>
+ #include <pthread.h>
+ #include <sched.h>
 #endif
 
 #include <csetjmp>
@@ -90,14 +89,24 @@ bool readLayout (png_structp png, png_infop info, PngLayout& layout)
     return true;
 }
 
-bool readLines (png_structp png, png_infop info, juce::uint8* firstLine, int lineStride, const PngLayout& layout)
+bool readLines (png_structp png, png_infop info, juce::uint8* firstLine, int lineStride, const PngLayout& layout,
+                const WorkerThreads* stopping)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
         return false;
 
     for (int pass = 0; pass < layout.passes; ++pass)
+    {
         for (png_uint_32 y = 0; y < layout.height; ++y)
+        {
+            // Between two lines libpng holds nothing but its own read
+            // struct, which the caller destroys: the decode can end here.
+            if (stopping != nullptr && stopping->shouldStop())
+                return false;
+
             png_read_row (png, firstLine + static_cast<size_t> (y) * static_cast<size_t> (lineStride), nullptr);
+        }
+    }
 
     png_read_end (png, info);
     return true;
@@ -129,33 +138,32 @@ void convertToJucePixels (const juce::Image::BitmapData& lines, bool hasAlpha)
     }
 }
 
-/** Lowers the calling worker thread's share of the processor below the
-    message thread's, once per thread: on a busy machine the host's message
-    thread, which draws every window, comes first, and the workers take what
-    is left. */
-void yieldToTheMessageThread()
+/** The workers take the processor on the same terms as the host's threads,
+    so that whatever they hold when the system preempts them (the decoder's
+    lock, the allocator's, the process's memory map while they map or fault
+    in pixel pages) is let go as soon as any other thread's would be: at a
+    lower share, on a busy machine, the message thread waited for them as
+    long as they waited for a core. As batch threads they never preempt a
+    thread when they wake: the message thread keeps the core it has. */
+void prepareWorkerThread()
 {
    #if JUCE_LINUX
-    thread_local bool lowered = false;
-
-    if (! lowered)
-    {
-        // A thread's nice value is its own on Linux.
-        setpriority (PRIO_PROCESS, static_cast<id_t> (syscall (SYS_gettid)), 10);
-        lowered = true;
-    }
+    sched_param parameters {};
+    pthread_setschedparam (pthread_self(), SCHED_BATCH, &parameters);
    #endif
 }
 
+bool isPng (const void* data, size_t size)
+{
+    return size >= 8 && png_sig_cmp (static_cast<png_const_bytep> (data), 0, 8) == 0;
+}
+
 /** Decodes a PNG straight into pages of its own, with no copy of the image
-    on the heap on the way; null for data that is no PNG or does not
-    decode. */
-juce::Image decodePng (const void* data, size_t size)
+    on the heap on the way; null for data that does not decode, or when the
+    workers are told to stop before the last line. */
+juce::Image decodePng (const void* data, size_t size, const WorkerThreads* stopping, const std::shared_ptr<PageReleaser>& releaser)
 {
     MemoryReader reader { static_cast<png_const_bytep> (data), size, 0 };
-
-    if (size < 8 || png_sig_cmp (reader.data, 0, 8) != 0)
-        return {};
 
     auto* png = png_create_read_struct (PNG_LIBPNG_VER_STRING, nullptr, stopReading, ignoreWarning);
 
@@ -173,14 +181,14 @@ juce::Image decodePng (const void* data, size_t size)
         if (readLayout (png, info, layout) && layout.width > 0 && layout.height > 0)
         {
             const auto format = layout.hasAlpha ? juce::Image::ARGB : juce::Image::RGB;
-            juce::ImagePixelData::Ptr pixels (new PagedPixelData (format, static_cast<int> (layout.width), static_cast<int> (layout.height)));
+            juce::ImagePixelData::Ptr pixels (new PagedPixelData (format, static_cast<int> (layout.width), static_cast<int> (layout.height), releaser));
             juce::Image decoded (pixels);
 
             if (static_cast<PagedPixelData*> (pixels.get())->isValid())
             {
                 const juce::Image::BitmapData lines (decoded, juce::Image::BitmapData::writeOnly);
 
-                if (readLines (png, info, lines.data, lines.lineStride, layout))
+                if (readLines (png, info, lines.data, lines.lineStride, layout, stopping))
                 {
                     convertToJucePixels (lines, layout.hasAlpha);
                     decoded.getProperties()->set ("originalImageHadAlpha", layout.hasAlpha);
@@ -196,12 +204,12 @@ juce::Image decodePng (const void* data, size_t size)
 
 } // namespace
 
-ImageDecoder::ImageDecoder() = default;
+ImageDecoder::ImageDecoder() : pageReleaser (std::make_shared<PageReleaser>()) {}
 
 ImageDecoder::~ImageDecoder()
 {
-    // Jobs not started are dropped; a running one ends its decode first.
-    workers.reset();
+    if (workers != nullptr)
+        workers->stop();
 }
 
 int ImageDecoder::getNumWorkers()
@@ -246,7 +254,7 @@ std::shared_ptr<ImageDecoder::Decode> ImageDecoder::decodeOnWorker (const void* 
             decode->listeners.push_back (listener);
 
         if (added && workers == nullptr)
-            workers = std::make_unique<juce::ThreadPool> (getNumWorkers());
+            workers = std::make_unique<WorkerThreads> (getNumWorkers(), "Image decoder", prepareWorkerThread);
 
         if (added)
             ++jobsInFlight;
@@ -254,8 +262,16 @@ std::shared_ptr<ImageDecoder::Decode> ImageDecoder::decodeOnWorker (const void* 
 
     // The job holds the decode weakly: once no one waits for it, it is not
     // started at all.
-    if (added)
-        workers->addJob ([this, weak = std::weak_ptr<Decode> (decode)] { runOnWorker (weak); });
+    if (added && ! workers->add ([this, weak = std::weak_ptr<Decode> (decode)] { runOnWorker (weak); }))
+    {
+        // No thread to run it: decoded here rather than never.
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            --jobsInFlight;
+        }
+
+        finish (*decode);
+    }
 
     return decode;
 }
@@ -285,11 +301,15 @@ std::shared_ptr<ImageDecoder::Decode> ImageDecoder::findDone (const void* data, 
     return nullptr;
 }
 
-bool ImageDecoder::decodeIfQueued (Decode& decode)
+bool ImageDecoder::claim (Decode& decode)
 {
     int expected = Decode::queued;
+    return decode.state.compare_exchange_strong (expected, Decode::claimed);
+}
 
-    if (! decode.state.compare_exchange_strong (expected, Decode::claimed))
+bool ImageDecoder::decodeIfQueued (Decode& decode)
+{
+    if (! claim (decode))
         return false;
 
     decodeClaimed (decode);
@@ -322,11 +342,9 @@ void ImageDecoder::finishAnyDecodeOf (const void* data, size_t size)
 
 void ImageDecoder::runOnWorker (const std::weak_ptr<Decode>& weak)
 {
-    yieldToTheMessageThread();
-
     // A thread that finishes it itself may have claimed it first.
-    if (auto decode = weak.lock())
-        decodeIfQueued (*decode);
+    if (auto decode = weak.lock(); decode != nullptr && claim (*decode))
+        decodeClaimed (*decode, workers.get());
 
     {
         std::lock_guard<std::mutex> guard (lock);
@@ -338,17 +356,19 @@ void ImageDecoder::runOnWorker (const std::weak_ptr<Decode>& weak)
 
 void ImageDecoder::waitForWorkers()
 {
-    std::unique_lock<std::mutex> guard (lock);
-    finished.wait (guard, [this] { return jobsInFlight == 0; });
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        finished.wait (guard, [this] { return jobsInFlight == 0; });
+    }
+
+    pageReleaser->waitUntilReleased();
 }
 
-void ImageDecoder::decodeClaimed (Decode& decode)
+void ImageDecoder::decodeClaimed (Decode& decode, const WorkerThreads* stopping)
 {
     // Other formats go to JUCE, which decodes software images on any thread.
-    auto image = decodePng (decode.data, decode.size);
-
-    if (image.isNull())
-        image = juce::ImageFileFormat::loadFrom (decode.data, decode.size);
+    auto image = isPng (decode.data, decode.size) ? decodePng (decode.data, decode.size, stopping, pageReleaser)
+                                                  : juce::ImageFileFormat::loadFrom (decode.data, decode.size);
 
     // The encoded file is read once per decode; until the next one its pages
     // would only add to the process's memory.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PageReleaser.h"
+#include "WorkerThreads.h"
+
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
@@ -67,6 +70,10 @@ public:
     };
 
     ImageDecoder();
+
+    /** Stops the workers and joins them, however long that takes: decodes
+        not started are dropped (they stay undone), and one in progress is
+        abandoned at its next line (done, with a null image). */
     ~ImageDecoder();
 
     /** The decode of the data, started on a worker thread unless someone
@@ -92,7 +99,9 @@ public:
         that no worker reads the data afterwards. */
     void finishAnyDecodeOf (const void* data, size_t size);
 
-    /** Waits until no worker has a decode queued or running (for tests). */
+    /** Waits until no worker has a decode queued or running, and the pages
+        of the images dropped so far are given back (for tests and
+        benchmarks). */
     void waitForWorkers();
 
     /** The decode of the data that someone holds and that is done, or null. */
@@ -105,17 +114,21 @@ private:
     using Key = std::pair<const void*, size_t>;
 
     std::shared_ptr<Decode> findOrAdd (const Key&, bool& added);
+    static bool claim (Decode&);
     void runOnWorker (const std::weak_ptr<Decode>&);
-    void decodeClaimed (Decode&);
+    void decodeClaimed (Decode&, const WorkerThreads* stopping = nullptr);
 
     std::mutex lock;
     std::condition_variable finished;
     std::map<Key, std::weak_ptr<Decode>> decodes;
     int jobsInFlight = 0;
 
-    // Declared last: destroyed first, so no job runs on a decoder being
+    // Shared with the decoded images, which may outlive the decoder.
+    const std::shared_ptr<PageReleaser> pageReleaser;
+
+    // Declared last: stopped first, so no job runs on a decoder being
     // destroyed.
-    std::unique_ptr<juce::ThreadPool> workers;
+    std::unique_ptr<WorkerThreads> workers;
 
     JUCE_DECLARE_NON_COPYABLE (ImageDecoder)
 };

@@ -18,11 +18,12 @@ int pixelStrideOf (juce::Image::PixelFormat format)
 } // namespace
 
 // The strides of JUCE's own software images: lines aligned to four bytes.
-PagedPixelData::PagedPixelData (juce::Image::PixelFormat format, int w, int h)
+PagedPixelData::PagedPixelData (juce::Image::PixelFormat format, int w, int h, std::shared_ptr<PageReleaser> releaserToUse)
     : juce::ImagePixelData (format, w, h),
       pixelStride (pixelStrideOf (format)),
       lineStride ((pixelStride * juce::jmax (1, w) + 3) & ~3),
-      bytes (static_cast<size_t> (lineStride) * static_cast<size_t> (juce::jmax (1, h)))
+      bytes (static_cast<size_t> (lineStride) * static_cast<size_t> (juce::jmax (1, h))),
+      releaser (std::move (releaserToUse))
 {
     // Anonymous pages come zeroed.
     if (auto* mapped = mmap (nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0); mapped != MAP_FAILED)
@@ -31,7 +32,12 @@ PagedPixelData::PagedPixelData (juce::Image::PixelFormat format, int w, int h)
 
 PagedPixelData::~PagedPixelData()
 {
-    if (pixels != nullptr)
+    if (pixels == nullptr)
+        return;
+
+    if (releaser != nullptr)
+        releaser->release (pixels, bytes);
+    else
         munmap (pixels, bytes);
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "PageReleaser.h"
+
 #include <juce_graphics/juce_graphics.h>
+
+#include <memory>
 
 namespace halcyra
 {
@@ -11,13 +15,15 @@ namespace halcyra
     Decoded film strips are many megabytes each. Allocated from the heap on
     the decoder's worker threads, they would leave their memory in those
     threads' arenas once freed, where the process keeps it; here it leaves
-    the process with the last image that shares it. Drawn and read like any
-    software image, with the same pixel and line strides. */
+    the process with the last image that shares it, through the page
+    releaser when one is given (the thread that drops an image then never
+    unmaps it itself). Drawn and read like any software image, with the same
+    pixel and line strides. */
 class PagedPixelData : public juce::ImagePixelData
 {
 public:
     /** Pages filled with zeros (transparent black); see isValid. */
-    PagedPixelData (juce::Image::PixelFormat, int width, int height);
+    PagedPixelData (juce::Image::PixelFormat, int width, int height, std::shared_ptr<PageReleaser> releaser = nullptr);
     ~PagedPixelData() override;
 
     /** False when the system gave no pages: the image must not be used. */
@@ -33,6 +39,7 @@ private:
     const int lineStride;
     const size_t bytes;
     juce::uint8* pixels = nullptr;
+    const std::shared_ptr<PageReleaser> releaser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PagedPixelData)
 };

@@ -197,7 +197,10 @@ TEST_F (LoaderTest, DestructionWaitsForTheRunningPassThenDestroysTheEngine)
 
     auto& latch = holdPass (20);
 
+    // Held past any time-out after which a thread would be ended by force,
+    // as a starved loader on a busy machine would be: it is waited for.
     auto destroyed = std::async (std::launch::async, [this] { loader.reset(); });
+    EXPECT_EQ (destroyed.wait_for (std::chrono::milliseconds (1500)), std::future_status::timeout);
     latch.release();
     ASSERT_EQ (destroyed.wait_for (std::chrono::seconds (20)), std::future_status::ready);
 
