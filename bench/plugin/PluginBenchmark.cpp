@@ -39,6 +39,7 @@
 #include "PluginProcessor.h"
 #include "NuvraImpulses.h"
 #include "Nuvra_ReverbModule.h"
+#include "BusyThreads.h"
 #include "MachineReadings.h"
 #include "NuvraParameters.h"
 #include "PluginEditor.h"
@@ -218,45 +219,6 @@ double measureModeChange (Instance& instance, int mode, int blockSize)
     return pass.count() + blockSize / instance.sampleRate + engineBlock / instance.sampleRate;
 }
 
-/** Threads that keep every core busy while they live. */
-class BusyThreads
-{
-public:
-    explicit BusyThreads (int count)
-    {
-        for (int i = 0; i < count; ++i)
-            threads.emplace_back ([this]
-            {
-                volatile double sink = 1.0;
-                while (! stopRequested.load (std::memory_order_relaxed))
-                    sink = sink * 1.0000001 + 1.0e-9;
-            });
-    }
-
-    ~BusyThreads()
-    {
-        stopRequested = true;
-        for (auto& thread : threads)
-            thread.join();
-    }
-
-private:
-    std::atomic<bool> stopRequested { false };
-    std::vector<std::thread> threads;
-};
-
-double loadAverage()
-{
-    double load = 0.0;
-    if (auto* file = std::fopen ("/proc/loadavg", "r"))
-    {
-        if (std::fscanf (file, "%lf", &load) != 1)
-            load = 0.0;
-        std::fclose (file);
-    }
-    return load;
-}
-
 struct EditorCase
 {
     int64_t blocksMeasured = 0;
@@ -288,7 +250,7 @@ EditorCase runEditorCase (double seconds, int busyThreadCount)
                      NuvraParameter::filterPreReverb })
         knobs.push_back (tree.getParameter (parameterIdOf (id)));
 
-    BusyThreads load (busyThreadCount);
+    halcyra::bench::BusyThreads load (busyThreadCount);
     EditorCase figures;
     std::atomic<bool> audioRunning { true };
 
@@ -367,7 +329,7 @@ EditorCase runEditorCase (double seconds, int busyThreadCount)
         pumpFor (0.1);
     }
 
-    figures.loadAverage = loadAverage();
+    figures.loadAverage = halcyra::bench::loadAverage();
     audioRunning = false;
     audioThread.join();
     return figures;
