@@ -91,10 +91,11 @@ TEST (EditorThreads, ChangesFromAnotherThreadArriveOnceWithTheLastMode)
 
     EXPECT_EQ (view.getModeReactionCount(), 0);
 
-    // The thread has ended, so its one hand-over is queued: once the queue
-    // is empty, no second reaction can follow.
+    // The thread has ended, so its changes wait in the one hand-over: once
+    // it has delivered, no second reaction can follow.
     ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return view.getModeReactionCount() > 0; }));
-    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
+    ASSERT_TRUE (halcyra::test::pumpUntilParameterChangesArrive());
+    halcyra::test::pump (4 * halcyra::MessageThreadHandOver::kPollIntervalMs);
 
     EXPECT_EQ (view.getModeReactionCount(), 1);
     EXPECT_EQ (view.getLastReactedMode(), 16);
@@ -178,13 +179,17 @@ TEST (EditorThreads, ClosingWithAHandOverOnItsWayDeliversNothingLater)
     automation.join();
 
     session.close();
-    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a delivery to the freed view would show under AddressSanitizer
+
+    // Longer than a poll: a delivery to the freed view would show under
+    // AddressSanitizer.
+    halcyra::test::pump (4 * halcyra::MessageThreadHandOver::kPollIntervalMs);
+    EXPECT_EQ (halcyra::MessageThreadHandOver::getPendingCountInProcess(), 0);
 
     // Changes after the close reach no view, from either thread.
     setRawValue (session.tree(), kMode, 6.0f);
     std::thread later ([&session] { setRawValue (session.tree(), kMode, 7.0f); });
     later.join();
-    ASSERT_TRUE (halcyra::test::pumpUntilIdle());
+    halcyra::test::pump (4 * halcyra::MessageThreadHandOver::kPollIntervalMs);
 
     EXPECT_EQ (rawValue (session.tree(), kMode), 7.0f);
 }
@@ -202,8 +207,8 @@ TEST (EditorThreads, ReopeningLeavesExactlyOneRegistration)
     }
 
     auto& view = openOnDesktop (session).getMainView();
+    // Delivers what every hand-over holds, an earlier registration's too.
     setRawValue (session.tree(), kMode, 12.0f);
-    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // a reaction of an earlier registration would be a message
 
     EXPECT_EQ (view.getModeReactionCount(), 1);
 }

@@ -45,7 +45,7 @@ enum class How
 {
     fast,     // on the message thread, the loop not turned before the next
     settled,  // on the message thread, then the images let arrive
-    automated // on another thread, its hand-over left queued
+    automated // on another thread, its hand-over left waiting for the view's poll
 };
 
 struct Change
@@ -73,6 +73,7 @@ void change (EditorSession& session, const Change& c)
 /** Delivers the hand-overs and the images still on their way. */
 void letEverythingArrive (nuvra::Nuvra_Editor& view)
 {
+    ASSERT_TRUE (halcyra::test::pumpUntilParameterChangesArrive());
     ASSERT_TRUE (halcyra::test::pumpUntilIdle());
     ASSERT_TRUE (halcyra::test::pumpUntil ([&view] { return ! view.isWaitingForImages(); }, kImagesTimeoutMs));
     juce::SharedResourcePointer<halcyra::ImageDecoder>()->waitForWorkers();

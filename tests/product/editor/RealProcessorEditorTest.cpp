@@ -159,7 +159,7 @@ TEST (RealProcessorEditor, FollowsHostAutomationOnAProcessingThreadWhileOpeningA
     auto& view = session.open().getMainView();
     running = false;
     processing.join();
-    ASSERT_TRUE (halcyra::test::pumpUntilIdle()); // the thread's last hand-over is queued
+    ASSERT_TRUE (halcyra::test::pumpUntilParameterChangesArrive()); // the thread's last change
 
     expectViewShowsMode (view, lastMode.load());
     EXPECT_LT (longestBlockMs.load(), 1000.0);
