@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -162,18 +161,8 @@ void PrintStages(const Timing& timing)
 
 void PrintMachine()
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int usable = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
-    double load = -1.0;
-    if (std::FILE* file = std::fopen("/proc/loadavg", "r"))
-    {
-        if (std::fscanf(file, "%lf", &load) != 1)
-            load = -1.0;
-        std::fclose(file);
-    }
-    std::printf("cores: %d usable of %u; load average %.2f (other processes share the cores)\n", usable,
-                std::thread::hardware_concurrency(), load);
+    std::printf("cores: %d usable of %u; load average %.2f (other processes share the cores)\n",
+                halcyra::bench::usableCores(), std::thread::hardware_concurrency(), halcyra::bench::loadAverage());
 }
 
 void PrintGoals(const std::vector<Goal>& goals)
